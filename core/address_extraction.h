@@ -1,0 +1,25 @@
+// Finding the download address and the referring page in a task file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "task_window.h"
+
+namespace fenlodar {
+
+// Three zero bytes cut a task file into fields.
+inline const std::string FieldSeparator("\0\0\0", 3);
+inline constexpr char AddressMark[] = "//";
+inline constexpr char JoinMarker[] = "###";
+
+// The address list of a task file's bytes: the shown form of each field
+// whose leading text holds "//", joined by "###" and cut again at "###".
+std::vector<std::string> AddressListOf(const std::string& content);
+
+// Reads the file at `path` and writes the first element of its address
+// list into OriginalAddressBox, then the second into ReferrerBox. A box
+// with no element is left untouched.
+void ExtractAddresses(TaskWindow& window, const std::string& path);
+
+}  // namespace fenlodar
