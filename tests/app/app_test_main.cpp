@@ -1,0 +1,11 @@
+// The drop target needs the object services up, as the program has them.
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+int main(int argc, char** argv) {
+  OleInitialize(nullptr);
+  ::testing::InitGoogleTest(&argc, argv);
+  const int result = RUN_ALL_TESTS();
+  OleUninitialize();
+  return result;
+}

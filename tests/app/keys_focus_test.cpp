@@ -1,0 +1,123 @@
+// Tab order, Esc, Enter and the focus kept across deactivation, with key
+// messages going through the program's own dispatch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "control_table.h"
+#include "window_fixture.h"
+
+namespace fenlodar::testing {
+namespace {
+
+const std::vector<Role> kCycle = {
+    Role::NewAddressBox,      Role::VisitButton,   Role::OpenButton,
+    Role::ModifyButton,       Role::RestoreButton, Role::ReloadButton,
+    Role::OriginalAddressBox, Role::TaskNameBox,   Role::ReferrerBox,
+};
+
+const Role kBoxes[] = {Role::TaskNameBox, Role::OriginalAddressBox, Role::NewAddressBox,
+                       Role::ReferrerBox};
+
+TEST(FocusCycleTest, ComesFromTabIndexWithTiesLaterInTheTableFirst) {
+  EXPECT_EQ(FocusCycle(), kCycle);
+}
+
+using KeysTest = WindowTest;
+
+TEST_F(KeysTest, CaretStandsInTheNewAddressBoxAfterStartUp) {
+  EXPECT_EQ(GetFocus(), Control(Role::NewAddressBox));
+}
+
+TEST_F(KeysTest, TabWalksTheCycleAndWrapsWithoutTypingATab) {
+  std::vector<HWND> visited;
+  for (std::size_t i = 0; i < kCycle.size(); ++i) {
+    PressKey(VK_TAB);
+    visited.push_back(GetFocus());
+  }
+  std::vector<HWND> expected;
+  for (std::size_t i = 1; i <= kCycle.size(); ++i)
+    expected.push_back(Control(kCycle[i % kCycle.size()]));
+  EXPECT_EQ(visited, expected);
+  for (Role box : kBoxes) EXPECT_EQ(TextOf(Control(box)), "") << static_cast<int>(box);
+}
+
+TEST_F(KeysTest, ShiftTabWalksTheCycleBackwards) {
+  std::vector<HWND> visited;
+  for (std::size_t i = 0; i < kCycle.size(); ++i) {
+    PressKey(VK_TAB, /*shift=*/true);
+    visited.push_back(GetFocus());
+  }
+  std::vector<HWND> expected;
+  for (std::size_t i = kCycle.size(); i > 0; --i)
+    expected.push_back(Control(kCycle[i - 1]));
+  EXPECT_EQ(visited, expected);  // first step: NewAddressBox to ReferrerBox
+}
+
+TEST_F(KeysTest, EscClosesTheWindowWhereverTheFocusIs) {
+  for (Role role : {Role::NewAddressBox, Role::ReferrerBox, Role::ModifyButton}) {
+    SCOPED_TRACE(static_cast<int>(role));
+    Reopen();
+    HWND frame = Frame();
+    SetFocus(Control(role));
+    SetWindowTextA(Control(Role::NewAddressBox), "http://typing.example/");
+    PressKey(VK_ESCAPE);
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_TRUE(quit_seen_);
+    EXPECT_EQ(quit_code_, 0u);
+  }
+}
+
+TEST_F(KeysTest, EnterStartsALineInTallBoxesAndDoesNothingElsewhere) {
+  // OpenButton is left out: a wrong click there would block in the dialog.
+  const struct {
+    Role role;
+    const char* text_after;  // of the focused control, when it is a box
+  } cases[] = {
+      {Role::NewAddressBox, "\r\n"},  {Role::OriginalAddressBox, "\r\n"},
+      {Role::TaskNameBox, "\r\n"},    {Role::ReferrerBox, ""},
+      {Role::VisitButton, nullptr},   {Role::ModifyButton, nullptr},
+      {Role::RestoreButton, nullptr}, {Role::ReloadButton, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.role));
+    SetFocus(Control(c.role));
+    PressKey(VK_RETURN);
+    EXPECT_EQ(GetFocus(), Control(c.role));
+    if (c.text_after != nullptr) {
+      EXPECT_EQ(TextOf(Control(c.role)), c.text_after);
+      SetWindowTextA(Control(c.role), "");
+    }
+  }
+  // Every button click here would have shown a notice.
+  EXPECT_EQ(window_->notices, std::vector<std::string>{});
+}
+
+TEST_F(KeysTest, SpaceOnAFocusedButtonClicksIt) {
+  SetFocus(Control(Role::ReloadButton));
+  PressKey(VK_SPACE);
+  EXPECT_EQ(window_->notices.size(), 1u);
+}
+
+// Another window of the test takes the activation, then gives it back.
+void SwitchAwayAndBack(HWND frame) {
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetActiveWindow(other);
+  ASSERT_EQ(GetActiveWindow(), other);
+  SetActiveWindow(frame);
+  ASSERT_EQ(GetActiveWindow(), frame);
+  DestroyWindow(other);
+}
+
+TEST_F(KeysTest, FocusComesBackToTheControlThatHadItOnDeactivation) {
+  for (Role role : {Role::ModifyButton, Role::ReferrerBox}) {
+    SetFocus(Control(role));
+    SwitchAwayAndBack(Frame());
+    Pump();
+    EXPECT_EQ(GetFocus(), Control(role)) << static_cast<int>(role);
+  }
+}
+
+}  // namespace
+}  // namespace fenlodar::testing
