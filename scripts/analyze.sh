@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis: clang-tidy (checks in .clang-tidy) and cppcheck over
 # core/, app/, fuzz/, bench/ and tools/. The portable code is analysed as
-# the native build compiles it (build/analyze, clang); the Windows code
+# the native build compiles it (build/analyze-clang); the Windows code
 # (app/, core/file_io_win32.cpp, tools/) as the MinGW build compiles it
 # (build/analyze-windows), with clang told the target and MinGW's C++
 # headers. Exits non-zero on any finding.
@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 
-cmake --preset native -B build/analyze -DCMAKE_CXX_COMPILER=clang++ \
+cmake --preset native -B build/analyze-clang -DCMAKE_CXX_COMPILER=clang++ \
   -DFENLODAR_FUZZ=ON -DFENLODAR_BENCH=ON >/dev/null
 cmake --preset windows -B build/analyze-windows -DFENLODAR_FIGURES=ON >/dev/null
 
@@ -32,7 +32,7 @@ tidy() {  # build dir, extra args..., then files on stdin
 }
 
 echo "analyze: clang-tidy, native ($(echo $native_files | wc -w) files)"
-out=$(echo $native_files | tidy build/analyze)
+out=$(echo $native_files | tidy build/analyze-clang)
 [ -z "$out" ] || { echo "$out"; status=1; }
 
 echo "analyze: clang-tidy, Windows ($(echo $windows_files | wc -w) files)"
@@ -40,10 +40,13 @@ out=$(echo $windows_files | tidy build/analyze-windows "${windows_args[@]}")
 [ -z "$out" ] || { echo "$out"; status=1; }
 
 # useStlAlgorithm is taste: a one-line loop reads as well as the algorithm.
+# umaskCalled: with the Windows library loaded, cppcheck takes the POSIX
+# backend's umask for the obsolete Windows one.
 echo "analyze: cppcheck"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --std=c++20 \
     --language=c++ --library=windows --inline-suppr --error-exitcode=1 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
+    --suppress=umaskCalled:core/file_io_posix.cpp \
     -I core -I tests/core -j "$jobs" core app fuzz bench tools; then
   status=1
 fi
