@@ -8,6 +8,10 @@
 
 namespace fenlodar {
 
+bool HasTaskFileMark(const std::string& path) {
+  return FindText(TaskFileNameOf(path), TaskFileMark) != kNotFound;
+}
+
 TaskReading ReadTaskFile(const std::string& path, std::int64_t size) {
   TaskReading reading;
   // The size comes first and from the directory entry, so a huge file is
@@ -22,13 +26,12 @@ TaskReading ReadTaskFile(const std::string& path, std::int64_t size) {
     reading.verdict = TaskVerdict::kUnreadable;
     return reading;
   }
-  std::string name = TaskFileNameOf(path);
-  if (FindText(name, TaskFileMark) == kNotFound) {
+  if (!HasTaskFileMark(path)) {
     reading.verdict = TaskVerdict::kNotTaskFile;
     return reading;
   }
   reading.verdict = TaskVerdict::kAccepted;
-  reading.name = std::move(name);
+  reading.name = TaskFileNameOf(path);
   // Only the first two elements are ever shown.
   reading.addresses = AddressListOf(bytes, 2);
   return reading;

@@ -27,6 +27,8 @@ struct TaskReading {
 // (a folder listing does), or kSizeUnknown to look it up. The file is read
 // once; its addresses come from the bytes that passed the checks.
 inline constexpr std::int64_t kSizeUnknown = -2;
+// The name check alone: the last component of `path` holds ".td.cfg".
+bool HasTaskFileMark(const std::string& path);
 TaskReading ReadTaskFile(const std::string& path, std::int64_t size = kSizeUnknown);
 
 // Whether an operation writes or only makes every check that comes before
