@@ -101,10 +101,12 @@ std::string HumanLine(Status status, const std::string& path, const std::string&
   return line + kEndOfLine;
 }
 
-std::string SummaryLine(const StatusCounts& counts, const Status* shown, std::size_t size) {
+std::string SummaryLine(const StatusCounts& counts, const Status* shown,
+                        std::size_t size) {
   std::size_t total = 0;
   for (const std::size_t count : counts) total += count;
-  std::string line = texts::kBatchSummaryBefore + std::to_string(total) + texts::kBatchSummaryAfter;
+  std::string line =
+      texts::kBatchSummaryBefore + std::to_string(total) + texts::kBatchSummaryAfter;
   for (std::size_t i = 0; i < size; ++i) {
     if (i > 0) line += ", ";
     line += std::string(HumanWordOf(shown[i])) + ' ' +
