@@ -18,7 +18,9 @@ namespace fenlodar::testing {
 namespace {
 
 const std::string kOld = "http://old.example.com/";
-const std::string kNew = "http://mirror.example.org/files/";
+// OLD a prefix of NEW: a moved address matches OLD again, so only the
+// done-before check keeps a second run from moving it twice.
+const std::string kNew = "http://old.example.com/mirror/";
 
 std::string TaskBytes(const std::string& address, int copies) {
   std::string bytes = std::string("\x10\0\0\0\x01\0\0\0", 8);
@@ -112,7 +114,7 @@ TEST(KilledRun, RunAgainEqualsOneUninterruptedRun) {
   const Files expected = FilesIn(reference_folder);
   // What one run must leave, written out: three files changed, each with a
   // backup of its bytes from before; the one that did not match untouched.
-  ASSERT_EQ(expected.size(), 8u);
+  ASSERT_EQ(expected.size(), 7u);
   EXPECT_EQ(expected.at("a.td.cfg"), TaskBytes(kNew + "a/1.zip", 2));
   EXPECT_EQ(expected.at("a.td.cfg.bak"), before.at("a.td.cfg"));
   EXPECT_EQ(expected.at("b.td.cfg.bak"), before.at("b.td.cfg"));
