@@ -10,7 +10,8 @@
 #include "fenlodar_version.h"
 
 // The C runtime must not expand wildcards itself: the program does, by
-// its own rules.
+// its own rules. The name is the runtime's; it cannot be another.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 int _dowildcard = 0;
 
 namespace {
