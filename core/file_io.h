@@ -71,7 +71,8 @@ struct FolderEntry {
 };
 
 // Calls `visit` for each entry of `folder` but "." and "..", in the order
-// the platform gives them. False when the folder cannot be listed.
+// the platform gives them. False when the folder could not be listed, or
+// not to its end.
 bool ForEachFolderEntry(const std::string& folder,
                         const std::function<void(const FolderEntry&)>& visit);
 

@@ -162,6 +162,9 @@ bool ForEachFolderEntry(const std::string& folder,
   if (listing == nullptr) return false;
   const std::string prefix =
       folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // readdir gives nullptr both at the end and on an error; only an error
+  // sets errno.
+  errno = 0;
   while (const struct dirent* found = Os().readdir(listing)) {
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;
@@ -173,9 +176,11 @@ bool ForEachFolderEntry(const std::string& folder,
     entry.is_folder = S_ISDIR(info.st_mode);
     entry.size = entry.is_folder ? 0 : static_cast<std::int64_t>(info.st_size);
     visit(entry);
+    errno = 0;
   }
+  const bool whole = errno == 0;
   Os().closedir(listing);
-  return true;
+  return whole;
 }
 
 PathKind KindOfPath(const std::string& path) {

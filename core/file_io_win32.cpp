@@ -299,6 +299,7 @@ bool ForEachFolderEntry(const std::string& folder,
   if (TooLong(pattern)) return false;
   WIN32_FIND_DATAA found{};
   const HANDLE listing = Os().FindFirstFileA(pattern.c_str(), &found);
+  // An empty folder has no entry at all where "." and ".." are not given.
   if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     const std::string name = found.cFileName;
@@ -313,8 +314,10 @@ bool ForEachFolderEntry(const std::string& folder,
             : (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     visit(entry);
   } while (Os().FindNextFileA(listing, &found));
+  // Anything but the end of the list means entries were left out.
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   Os().FindClose(listing);
-  return true;
+  return whole;
 }
 
 PathKind KindOfPath(const std::string& path) {
