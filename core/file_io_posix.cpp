@@ -164,12 +164,17 @@ bool ForEachFolderEntry(const std::string& folder,
       folder.empty() || folder.back() == '/' ? folder : folder + "/";
   // readdir gives nullptr both at the end and on an error; only an error
   // sets errno.
+  bool left_out = false;
   errno = 0;
   while (const struct dirent* found = Os().readdir(listing)) {
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (Os().lstat((prefix + name).c_str(), &info) != 0) continue;
+    if (Os().lstat((prefix + name).c_str(), &info) != 0) {
+      left_out = true;  // an entry that cannot be judged is one left out
+      errno = 0;
+      continue;
+    }
     FolderEntry entry;
     entry.name = name;
     entry.is_link = S_ISLNK(info.st_mode);
@@ -178,7 +183,7 @@ bool ForEachFolderEntry(const std::string& folder,
     visit(entry);
     errno = 0;
   }
-  const bool whole = errno == 0;
+  const bool whole = errno == 0 && !left_out;
   Os().closedir(listing);
   return whole;
 }
