@@ -149,6 +149,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+bool WritesAtomically(const std::string&) { return true; }
+
 std::int64_t FileSizeOf(const std::string& path) {
   if (path.empty()) return -1;
   struct stat info {};

@@ -260,8 +260,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   DWORD attributes = 0;
   const Target target = Examine(path, attributes);
   if (target == Target::kRefused) return false;
-  if (FolderLengthOf(path) + kTemporaryNameLength > kLongestAnsiPath)
-    return WriteInPlace(path, bytes, target);
+  if (!WritesAtomically(path)) return WriteInPlace(path, bytes, target);
   std::string temporary;
   HandleCloser file = CreateTemporary(path, temporary);
   if (file.handle == INVALID_HANDLE_VALUE) return false;
@@ -279,6 +278,10 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   }
   DeleteTemporary(temporary);
   return false;
+}
+
+bool WritesAtomically(const std::string& path) {
+  return FolderLengthOf(path) + kTemporaryNameLength <= kLongestAnsiPath;
 }
 
 std::int64_t FileSizeOf(const std::string& path) {

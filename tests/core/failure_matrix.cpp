@@ -13,10 +13,16 @@
 namespace fenlodar::testing::matrix {
 
 const char* NameOf(Case c) {
-  static const char* const kNames[] = {
-      "load",       "rewrite",   "first rewrite",          "restore",
-      "write over", "write new", "first rewrite in place", "restore in place",
-      "list"};
+  static const char* const kNames[] = {"load",
+                                       "rewrite",
+                                       "first rewrite",
+                                       "restore",
+                                       "write over",
+                                       "write new",
+                                       "first rewrite in place",
+                                       "rewrite in place",
+                                       "restore in place",
+                                       "list"};
   return kNames[static_cast<int>(c)];
 }
 
@@ -77,6 +83,8 @@ CaseInfo InfoOf(Case c) {
       return {Op::kWriteNew, false, false};
     case Case::kFirstRewriteInPlace:
       return {Op::kRewrite, false, true};
+    case Case::kRewriteInPlace:
+      return {Op::kRewrite, true, true};
     case Case::kList:
       return {Op::kList, false, false};
     default:

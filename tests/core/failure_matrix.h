@@ -36,6 +36,7 @@ enum class Case {
   kWriteOver,
   kWriteNew,
   kFirstRewriteInPlace,
+  kRewriteInPlace,  // over an earlier backup
   kRestoreInPlace,
   kList,  // a folder listing and a full path, as the console program makes
   kCount

@@ -18,7 +18,8 @@ namespace {
 
 constexpr unsigned kAtomic = Set(Case::kLoad, Case::kRewrite, Case::kFirstRewrite,
                                  Case::kRestore, Case::kWriteOver, Case::kWriteNew);
-constexpr unsigned kInPlace = Set(Case::kFirstRewriteInPlace, Case::kRestoreInPlace);
+constexpr unsigned kInPlace =
+    Set(Case::kFirstRewriteInPlace, Case::kRewriteInPlace, Case::kRestoreInPlace);
 constexpr unsigned kReading =
     Set(Case::kLoad, Case::kRewrite, Case::kFirstRewrite, Case::kRestore) | kInPlace;
 constexpr unsigned kWriting = (kAtomic | kInPlace) & ~Set(Case::kLoad);
@@ -50,7 +51,8 @@ constexpr FunctionRow kRows[] = {
          Fault::kSharingViolation, Fault::kAccessDenied)},
     // After a failed write: of the temporary file, or in place of a new
     // file that could not be written whole.
-    {"DeleteFileA", kWriting & ~Set(Case::kRestoreInPlace),
+    // (In place over a file that exists, nothing is deleted.)
+    {"DeleteFileA", kWriting & ~Set(Case::kRestoreInPlace, Case::kRewriteInPlace),
      Set(Fault::kAccessDenied, Fault::kSharingViolation)},
     {"FindFirstFileA", Set(Case::kList), Set(Fault::kAccessDenied, Fault::kPathNotFound)},
     {"FindNextFileA", Set(Case::kList), Set(Fault::kAccessDenied, Fault::kIoError)},
@@ -292,8 +294,9 @@ TEST(FailureMatrix, EveryFailureOfEveryCallKeepsThePromises) {
 TEST(FailureMatrix, EveryFailureOfTheInPlaceWriteKeepsThePromises) {
   Platform in_place = kWin32;
   in_place.name = "Win32 in place";
-  RecordProperty(
-      "size", RunMatrix(in_place, {Case::kFirstRewriteInPlace, Case::kRestoreInPlace}));
+  RecordProperty("size",
+                 RunMatrix(in_place, {Case::kFirstRewriteInPlace, Case::kRewriteInPlace,
+                                      Case::kRestoreInPlace}));
 }
 
 }  // namespace
