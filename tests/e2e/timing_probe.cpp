@@ -110,11 +110,25 @@ int main(int argc, char** argv) {
     }
     drag.wait();
     const double drag_ended = MsSince(drag_start);
+    // A second drop, the shell library now loaded.
+    SendMessageA(found_child, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    const auto again_start = Clock::now();
+    auto again = fenlodar::e2e::StartDrag(window, {task});
+    double shown_again = -1;
+    while (MsSince(again_start) < 120000) {
+      if (TextOf(found_child) == "a.td.cfg") {
+        shown_again = MsSince(again_start);
+        break;
+      }
+      Sleep(5);
+    }
+    again.wait();
     std::printf(
         "start %2d: idle %6.0f ms, visible %6.0f, answers %6.0f; 26 reads, longest: "
         "one thread %5.0f ms, a thread each %5.0f; first drop: shown %6.0f ms, drag "
-        "ended %6.0f\n",
-        run, idle, visible, answered, own_thread, new_threads, shown, drag_ended);
+        "ended %6.0f; second drop shown %6.0f\n",
+        run, idle, visible, answered, own_thread, new_threads, shown, drag_ended,
+        shown_again);
     std::fflush(stdout);
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 10000);
