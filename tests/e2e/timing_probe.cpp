@@ -2,12 +2,14 @@
 // start (until its loop first waits for input, and until its window answers
 // a WM_GETTEXT) and its first drop (from the drag's start until the name box
 // shows the file). One line per start; not a test, nothing is judged.
-//   fenlodar_timing_probe <starts>
+//   fenlodar_timing_probe <starts> [detached sends after each start]
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -59,10 +61,40 @@ double LongestRead(HWND window, int count, bool new_thread_each) {
   return longest;
 }
 
+// Sends as the tests' driver once did: a detached thread per message and a
+// future waited on. Prints how long each thread took to begin and to send,
+// for the slowest of `count`.
+void TimeDetachedSends(HWND window, int count) {
+  double slowest_begin = 0, slowest_send = 0, slowest_total = 0;
+  int over_second = 0;
+  for (int i = 0; i < count; ++i) {
+    auto times = std::make_shared<std::promise<std::pair<double, double>>>();
+    auto answer = times->get_future();
+    const auto start = Clock::now();
+    std::thread([=] {
+      const double begun = MsSince(start);
+      const auto send_start = Clock::now();
+      TextOf(window);
+      times->set_value({begun, MsSince(send_start)});
+    }).detach();
+    const auto [begun, sent] = answer.get();
+    const double total = MsSince(start);
+    if (begun > slowest_begin) slowest_begin = begun;
+    if (sent > slowest_send) slowest_send = sent;
+    if (total > slowest_total) slowest_total = total;
+    if (total > 1000) ++over_second;
+  }
+  std::printf(
+      "%d detached sends: slowest thread start %.0f ms, slowest send %.0f ms, "
+      "slowest in all %.0f ms, %d over 1 s\n",
+      count, slowest_begin, slowest_send, slowest_total, over_second);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int starts = argc > 1 ? std::atoi(argv[1]) : 5;
+  const int detached_sends = argc > 2 ? std::atoi(argv[2]) : 0;
   const std::string exe = [] {
     std::string path = "Z:" + fenlodar::testing::TestedToolPath();
     for (char& c : path)
@@ -130,6 +162,7 @@ int main(int argc, char** argv) {
         run, idle, visible, answered, own_thread, new_threads, shown, drag_ended,
         shown_again);
     std::fflush(stdout);
+    if (detached_sends > 0) TimeDetachedSends(window, detached_sends);
     TerminateProcess(process.hProcess, 0);
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);

@@ -158,6 +158,11 @@ class Sender {
     return answer.get();
   }
 
+  bool Overdue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return overdue_;
+  }
+
  private:
   struct Job {
     std::function<LRESULT()> call;
@@ -240,6 +245,8 @@ bool Eventually(const std::function<bool()>& done, milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   for (;;) {
     if (done()) return true;
+    // A tool that has not answered makes nothing come true.
+    if (Sender::Instance().Overdue()) return false;
     if (std::chrono::steady_clock::now() >= end) return false;
     Sleep(20);
   }

@@ -41,7 +41,8 @@ std::optional<LRESULT> CallWithin(std::function<LRESULT()> call,
 std::optional<std::string> TextOf(HWND window);
 bool SetTextOf(HWND window, const std::string& text);
 
-// Polls `done` until it holds or the deadline passes.
+// Polls `done` until it holds or the deadline passes; gives up at once
+// while a send to the tool is overdue.
 bool Eventually(const std::function<bool()>& done, milliseconds deadline = kDeadline);
 
 std::string ClassOf(HWND window);
