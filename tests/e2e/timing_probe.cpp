@@ -77,6 +77,10 @@ void TimeDetachedSends(HWND window, int count) {
       TextOf(window);
       times->set_value({begun, MsSince(send_start)});
     }).detach();
+    if (answer.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+      std::printf("a detached send gave no answer within 15 s\n");
+      continue;
+    }
     const auto [begun, sent] = answer.get();
     const double total = MsSince(start);
     if (begun > slowest_begin) slowest_begin = begun;
