@@ -56,6 +56,7 @@ TEST_F(HungToolTest, LaterQuestionsFailAtOnce) {
                           "did not give the text of its TaskNameBox");
   EXPECT_NONFATAL_FAILURE(tool_.Type(Control::ReferrerBox, "http://a.example/"),
                           "did not take a text into its ReferrerBox");
+  EXPECT_FALSE(Eventually([] { return false; }));  // and waits give up
   EXPECT_LT(std::chrono::steady_clock::now() - start, kDeadline / 2);
 }
 
