@@ -407,6 +407,10 @@ bool OnlyShows(const Situation& s) {
          (op == Op::kRestore && s.step == Step::kTaskRead);
 }
 
+bool SavesEarlierBackup(const Situation& s) {
+  return InfoOf(s.c).op == Op::kRewrite && s.step == Step::kBackupRead;
+}
+
 std::string RunMatrix(const Platform& platform, const std::vector<Case>& cases) {
   // The faults each case gave each function, by the row's place.
   std::map<Case, std::vector<unsigned>> failed;

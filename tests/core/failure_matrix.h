@@ -133,6 +133,9 @@ struct Situation {
 // Reads that only show a file, or only learn that it holds a byte, take
 // the bytes that arrived.
 bool OnlyShows(const Situation& s);
+// The read of the earlier backup before a backup is written in place: it
+// only keeps that backup to put back if the new one fails half-way.
+bool SavesEarlierBackup(const Situation& s);
 
 struct Platform {
   const char* name;

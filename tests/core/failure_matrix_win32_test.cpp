@@ -262,6 +262,7 @@ void Install(FileCalls& calls) {
 
 bool Harmless(const Call& call, Fault fault, const Situation& s) {
   const std::string& f = call.function;
+  if (SavesEarlierBackup(s)) return true;  // the rewrite goes on without it
   if (f == "ReadFile" && fault == Fault::kEndOfFile && OnlyShows(s)) return true;
   if (f == "GetFileAttributesA" && fault == Fault::kFileNotFound) return s.target_absent;
   if (f == "GetFileAttributesExA") return true;     // size unknown: the check passes
