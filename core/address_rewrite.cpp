@@ -1,10 +1,10 @@
 #include "address_rewrite.h"
 
 #include "current_task.h"
-#include "file_io.h"
+#include "outcome_notices.h"
 #include "task_loading.h"
+#include "task_operations.h"
 #include "text_ops.h"
-#include "texts.h"
 
 namespace fenlodar {
 
@@ -19,13 +19,6 @@ Position ReplaceOnce(std::string& content, const std::string& old_address,
   const auto start = static_cast<std::size_t>(at);
   content = ReplaceByteRange(content, start, old_address.size(), new_address);
   return static_cast<Position>(start + new_address.size());
-}
-
-// Ends a rewrite whose task file write failed: the file keeps the bytes it
-// had, and the boxes show what it holds.
-void ReportWriteFailure(TaskWindow& window) {
-  LoadTaskFile(window);
-  window.ShowNotice(texts::kNoticeModifyWriteFailed);
 }
 
 }  // namespace
@@ -46,54 +39,17 @@ RewriteResult ReplaceFirstTwo(const std::string& content, const std::string& old
   return result;
 }
 
-void OnModifyClicked(TaskWindow& window) {
-  if (window.BoxText(Box::NewAddressBox).size() < MinNewAddressLength) {
-    window.ShowNotice(texts::kNoticeNewAddressTooShort);
-    return;
-  }
-  // Without a loaded file there is nothing to back up; going on would
-  // create a stray ".bak" in the working directory.
-  if (CurrentTaskPath.empty()) {
-    window.ShowNotice(texts::kNoticeNoTaskLoaded);
-    return;
-  }
-  RewriteAddress(window, CurrentTaskPath);
-}
+void OnModifyClicked(TaskWindow& window) { RewriteAddress(window, CurrentTaskPath); }
 
 void RewriteAddress(TaskWindow& window, const std::string& task_path) {
-  // Refused before it is read: a huge file would freeze the window.
-  if (FileSizeOf(task_path) > MaxRewriteFileSize) {
-    window.ShowNotice(texts::kNoticeFileTooLarge);
-    return;
-  }
-  // Everything is decided before the first write, so a refused rewrite
-  // leaves both the task file and an earlier backup as they were. Only a
-  // complete read is ever written anywhere.
-  const FileRead read = ReadWholeFileChecked(task_path, MaxRewriteFileSize);
-  if (!read.complete || read.bytes.empty()) {
-    window.ShowNotice(texts::kNoticeReadFailed);
-    return;
-  }
-  const std::string& content = read.bytes;
-  // Both passes in memory, the second only behind the first replacement,
-  // so a new address that contains the old one is never rewritten inside
-  // itself; the task file is then written once, so no failure can leave
-  // one occurrence rewritten and the other not.
-  const RewriteResult rewritten =
-      ReplaceFirstTwo(content, TextToBytes(window.BoxText(Box::OriginalAddressBox)),
+  const RewriteOutcome outcome =
+      RewriteTaskFile(task_path, TextToBytes(window.BoxText(Box::OriginalAddressBox)),
                       TextToBytes(window.BoxText(Box::NewAddressBox)));
-  if (rewritten.replaced == 0) {
-    window.ShowNotice(texts::kNoticeOldAddressNotFound);
-    return;
-  }
-  // No rewrite without a backup of exactly the bytes it changes.
-  if (!WriteWholeFile(BackupPathOf(task_path), content)) {
-    window.ShowNotice(texts::kNoticeBackupFailed);
-    return;
-  }
-  if (!WriteWholeFile(task_path, rewritten.content)) return ReportWriteFailure(window);
-  LoadTaskFile(window);
-  window.ShowNotice(texts::kNoticeModifyDone);
+  // After a write, or a write that failed, the boxes show what the task
+  // file now holds; a refusal changed nothing, so there is nothing to show.
+  if (outcome == RewriteOutcome::kWritten || outcome == RewriteOutcome::kWriteFailed)
+    LoadTaskFile(window);
+  window.ShowNotice(NoticeOf(outcome));
 }
 
 }  // namespace fenlodar

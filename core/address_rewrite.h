@@ -30,14 +30,12 @@ struct RewriteResult {
 RewriteResult ReplaceFirstTwo(const std::string& content, const std::string& old_address,
                               const std::string& new_address);
 
-// Handler of ModifyButton.
+// Handler of ModifyButton: rewrites the task file CurrentTaskPath names.
 void OnModifyClicked(TaskWindow& window);
 
-// Refuses a task file over MaxRewriteFileSize, reads it whole (an
-// incomplete read is refused), backs it up, writes both passes in one
-// write, reloads it and says how it went. Nothing is written unless the
-// old address was found in a complete read, and the task file only once
-// its backup holds exactly the bytes read.
+// Writes the address of NewAddressBox in place of the one OriginalAddressBox
+// shows (RewriteTaskFile), reloads the task file when it was written or a
+// write failed, and shows the notice of the outcome.
 void RewriteAddress(TaskWindow& window, const std::string& task_path);
 
 }  // namespace fenlodar

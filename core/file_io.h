@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fenlodar {
@@ -59,5 +60,34 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The size that the directory entry records, found without opening the
 // file; -1 when nothing is found at the path (the empty path included).
 std::int64_t FileSizeOf(const std::string& path);
+
+// What a folder listing gives for each entry.
+struct FolderEntry {
+  std::string name;  // the entry's own name, no folder part
+  bool is_folder = false;
+  // A symbolic link or junction (a reparse point): never followed.
+  bool is_link = false;
+  std::int64_t size = 0;  // as the directory entry records it
+};
+
+// Calls `visit` for each entry of `folder` but "." and "..", in the order
+// the platform gives them. False when the folder cannot be listed.
+bool ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(const FolderEntry&)>& visit);
+
+enum class PathKind { kNothing, kFile, kFolder };
+PathKind KindOfPath(const std::string& path);
+
+// The full path of `path` as the platform forms it from the working
+// directory (no check that anything is there); empty when it cannot, or
+// when it would be longer than the file calls take.
+std::string FullPathOf(const std::string& path);
+
+// The separator of path components.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
 
 }  // namespace fenlodar

@@ -15,6 +15,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #endif
@@ -37,6 +38,10 @@ struct FileCalls {
   BOOL(WINAPI* MoveFileExA)(LPCSTR, LPCSTR, DWORD);
   BOOL(WINAPI* ReplaceFileA)(LPCSTR, LPCSTR, LPCSTR, DWORD, LPVOID, LPVOID);
   BOOL(WINAPI* DeleteFileA)(LPCSTR);
+  HANDLE(WINAPI* FindFirstFileA)(LPCSTR, LPWIN32_FIND_DATAA);
+  BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
+  BOOL(WINAPI* FindClose)(HANDLE);
+  DWORD(WINAPI* GetFullPathNameA)(LPCSTR, DWORD, LPSTR, LPSTR*);
   // Makes room for a whole file's bytes: `bytes.resize(size)`, which may
   // throw; the backend turns a throw into a failed read.
   void (*Allocate)(std::string& bytes, std::size_t size);
@@ -58,6 +63,11 @@ struct FileCalls {
   int (*fchmod)(int, mode_t);
   int (*rename)(const char*, const char*);
   int (*unlink)(const char*);
+  DIR* (*opendir)(const char*);
+  struct dirent* (*readdir)(DIR*);
+  int (*closedir)(DIR*);
+  int (*lstat)(const char*, struct stat*);
+  char* (*getcwd)(char*, std::size_t);
   void (*Allocate)(std::string& bytes, std::size_t size);
 };
 

@@ -4,6 +4,7 @@
 // other result matches the Win32 backend, a read-only target's refusal
 // included. Every call to the platform goes through PlatformFileCalls(),
 // which the fuzz targets point at an in-memory file system.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,8 @@ int OpenFile(const char* path, int flags, mode_t mode) {
   return ::open(path, flags, mode);
 }
 int StatFile(const char* path, struct stat* info) { return ::stat(path, info); }
+int LinkStatFile(const char* path, struct stat* info) { return ::lstat(path, info); }
+char* WorkingFolder(char* buffer, std::size_t size) { return ::getcwd(buffer, size); }
 
 FileCalls& Os() { return PlatformFileCalls(); }
 
@@ -71,8 +74,10 @@ void RemoveTemporary(const std::string& temporary) {
 
 const FileCalls& RealFileCalls() {
   static const FileCalls real = {
-      OpenFile, ::read,   ::write,  ::fsync,  ::close,       ::fstat,
-      StatFile, ::fchmod, ::rename, ::unlink, AllocateBytes,
+      OpenFile,  ::read,    ::write,     ::fsync,        ::close,
+      ::fstat,   StatFile,  ::fchmod,    ::rename,       ::unlink,
+      ::opendir, ::readdir, ::closedir,  LinkStatFile,   WorkingFolder,
+      AllocateBytes,
   };
   return real;
 }
@@ -150,6 +155,42 @@ std::int64_t FileSizeOf(const std::string& path) {
   struct stat info {};
   if (Os().stat(path.c_str(), &info) != 0) return -1;
   return S_ISDIR(info.st_mode) ? 0 : static_cast<std::int64_t>(info.st_size);
+}
+
+bool ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(const FolderEntry&)>& visit) {
+  DIR* const listing = Os().opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  while (const struct dirent* found = Os().readdir(listing)) {
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    if (Os().lstat((prefix + name).c_str(), &info) != 0) continue;
+    FolderEntry entry;
+    entry.name = name;
+    entry.is_link = S_ISLNK(info.st_mode);
+    entry.is_folder = S_ISDIR(info.st_mode);
+    entry.size = entry.is_folder ? 0 : static_cast<std::int64_t>(info.st_size);
+    visit(entry);
+  }
+  Os().closedir(listing);
+  return true;
+}
+
+PathKind KindOfPath(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || Os().stat(path.c_str(), &info) != 0) return PathKind::kNothing;
+  return S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::string FullPathOf(const std::string& path) {
+  if (path.empty()) return path;
+  if (path.front() == '/') return path;
+  char folder[4096];
+  if (Os().getcwd(folder, sizeof folder) == nullptr) return std::string();
+  const std::string base = folder;
+  return base.back() == '/' ? base + path : base + "/" + path;
 }
 
 }  // namespace fenlodar

@@ -205,6 +205,7 @@ const FileCalls& RealFileCalls() {
       ::CreateFileA,        ::ReadFile,      ::WriteFile,          ::FlushFileBuffers,
       ::CloseHandle,        ::GetFileSizeEx, ::GetFileAttributesA, ::GetFileAttributesExA,
       ::SetFileAttributesA, ::MoveFileExA,   ::ReplaceFileA,       ::DeleteFileA,
+      ::FindFirstFileA,     ::FindNextFileA, ::FindClose,          ::GetFullPathNameA,
       AllocateBytes,
   };
   return real;
@@ -288,6 +289,47 @@ std::int64_t FileSizeOf(const std::string& path) {
   if (!Os().GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
   return (static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool ForEachFolderEntry(const std::string& folder,
+                        const std::function<void(const FolderEntry&)>& visit) {
+  const std::string prefix =
+      folder.empty() || FolderLengthOf(folder) == folder.size() ? folder : folder + "\\";
+  const std::string pattern = prefix + "*";
+  if (TooLong(pattern)) return false;
+  WIN32_FIND_DATAA found{};
+  const HANDLE listing = Os().FindFirstFileA(pattern.c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry;
+    entry.name = name;
+    entry.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry.size = entry.is_folder ? 0
+                                 : (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) |
+                                       found.nFileSizeLow;
+    visit(entry);
+  } while (Os().FindNextFileA(listing, &found));
+  Os().FindClose(listing);
+  return true;
+}
+
+PathKind KindOfPath(const std::string& path) {
+  if (path.empty() || TooLong(path)) return PathKind::kNothing;
+  const DWORD attributes = Os().GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::kNothing;
+  return attributes & FILE_ATTRIBUTE_DIRECTORY ? PathKind::kFolder : PathKind::kFile;
+}
+
+std::string FullPathOf(const std::string& path) {
+  if (path.empty()) return path;
+  char full[MAX_PATH];
+  const DWORD length = Os().GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  // 0 is a failure; MAX_PATH or more is the size a longer path would need.
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  return std::string(full, length);
 }
 
 }  // namespace fenlodar

@@ -258,8 +258,8 @@ TEST_F(RewriteTest, TaskFileIsWrittenOnce) {
     guard.Count(path);
     OnModifyClicked(window);
     EXPECT_EQ(CallTableGuard::replaced, 1);
-    // The read, then the reload's check and its extraction: no read-back.
-    EXPECT_EQ(CallTableGuard::reads_opened, 3);
+    // The read, then the reload's one read: no read-back.
+    EXPECT_EQ(CallTableGuard::reads_opened, 2);
   }
   EXPECT_EQ(ReadWholeFile(path), Layout({kNew, kNew}));
   EXPECT_EQ(window.Notices(), Notices{texts::kNoticeModifyDone});

@@ -1,0 +1,61 @@
+// fenlodar-batch.exe: the console program. It reads its own command line
+// as ANSI bytes and writes bytes to the standard handles; everything else
+// is RunBatch's.
+#include <windows.h>
+
+#include <string>
+
+#include "batch_run.h"
+#include "fenlodar_version.h"
+#include "command_line.h"
+
+// The C runtime must not expand wildcards itself: the program does, by
+// its own rules.
+int _dowildcard = 0;
+
+namespace {
+
+// Writes to a standard handle: at once on a console, so lines show as they
+// come, else gathered, so that a run over many files into a file or a pipe
+// makes few writes.
+class HandleOutput : public fenlodar::batch::Output {
+ public:
+  explicit HandleOutput(DWORD which)
+      : handle_(GetStdHandle(which)), console_(GetFileType(handle_) == FILE_TYPE_CHAR) {}
+  ~HandleOutput() override { Flush(); }
+  void Write(const std::string& bytes) override {
+    pending_ += bytes;
+    if (console_ || pending_.size() >= 16384) Flush();
+  }
+  void Flush() {
+    std::size_t done = 0;
+    while (done < pending_.size() && handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) {
+      DWORD written = 0;
+      if (!WriteFile(handle_, pending_.data() + done, static_cast<DWORD>(pending_.size() - done),
+                     &written, nullptr) ||
+          written == 0)
+        break;
+      done += written;
+    }
+    pending_.clear();
+  }
+
+ private:
+  HANDLE handle_;
+  bool console_;
+  std::string pending_;
+};
+
+}  // namespace
+
+int main() {
+  std::vector<std::string> args = fenlodar::batch::SplitCommandLine(GetCommandLineA());
+  if (!args.empty()) args.erase(args.begin());
+  int status;
+  {
+    HandleOutput out(STD_OUTPUT_HANDLE);
+    HandleOutput err(STD_ERROR_HANDLE);
+    status = fenlodar::batch::RunBatch(args, FENLODAR_VERSION_TEXT, out, err);
+  }
+  return status;
+}
