@@ -60,10 +60,10 @@ std::string TaskBytes(const std::string& address, const std::string& referrer) {
   file.Header().Field(kGbkDownloadName);
   file.Number(0x80).Raw(address).Zeros(3);
   if (!referrer.empty()) file.Number(0x80).Raw(referrer).Zeros(3);
-  return file.Field("Cookie: sid=8f3a; lang=zh-CN")
-      .Number(73400320)
-      .BlockMap(70, 50)
-      .bytes();
+  // Not Field(): its padding would follow the address's length.
+  const std::string cookie = "Cookie: sid=8f3a; lang=zh-CN";
+  file.Number(static_cast<std::uint32_t>(cookie.size() + 1)).Raw(cookie).Zeros(3);
+  return file.Number(73400320).BlockMap(70, 50).bytes();
 }
 
 std::string PaddedTo(std::string bytes, std::size_t total) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "test_time.h"
 
@@ -47,7 +48,9 @@ Pipe InheritedWriteEnd() {
 }  // namespace
 
 std::string BatchExePath() {
-  std::string path = std::string("Z:") + FENLODAR_BATCH_EXE;
+  const char* other = std::getenv("FENLODAR_BATCH_TOOL");
+  std::string path = std::string("Z:") +
+                     (other != nullptr && *other != '\0' ? other : FENLODAR_BATCH_EXE);
   std::replace(path.begin(), path.end(), '/', '\\');
   return path;
 }

@@ -18,7 +18,8 @@ struct BatchRun {
   std::string err;  // standard error, raw bytes (GBK)
 };
 
-// The Windows path of the exe under test.
+// The Windows path of the exe under test: the one built beside the tests,
+// or another build named by FENLODAR_BATCH_TOOL (a Unix path).
 std::string BatchExePath();
 
 // One argument quoted by the rules the C runtime splits by, reading GBK

@@ -132,10 +132,11 @@ TEST(BatchListTest, WildcardsSelectAmongTheTaskFilesOfTheirFolder) {
        {"-r"},
        "ep?.td.cfg",
        {"EP2.td.cfg", "ep1.td.cfg", "sub\\ep6.td.cfg"}},
+      // "sub" (0x73) sorts before the GBK bytes (0xB5).
       {"GBK pattern in subfolders",
        {"-r"},
        "第?集*",
-       {"第一集.td.cfg", "sub\\第二集.td.cfg"}},
+       {"sub\\第二集.td.cfg", "第一集.td.cfg"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -2,6 +2,7 @@
 // leaves, what a rerun does, and how refusals and failed writes end.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,12 @@ TEST(BatchReplaceTest, TheNewAddressMinimumAndGrowingPastTheSizeLimit) {
   EXPECT_EQ(grown.exit_code, 0u) << grown.err;
   EXPECT_EQ(grown.out,
             Tsv("changed", grow, "http://o.cn/abcde", "http://mirror.example.org/abcde"));
-  EXPECT_EQ(BytesOf(grow),
-            PaddedTo(TaskBytes("http://mirror.example.org/abcde", ""), 102400 + 14));
+  // Compared apart from the message: 100 KiB of bytes would fill the log.
+  const std::optional<std::string> grown_bytes = BytesOf(grow);
+  ASSERT_TRUE(grown_bytes.has_value());
+  EXPECT_EQ(grown_bytes->size(), 102400u + 14);
+  EXPECT_TRUE(*grown_bytes ==
+              PaddedTo(TaskBytes("http://mirror.example.org/abcde", ""), 102400 + 14));
 }
 
 // A write that is tried and fails: the task file keeps its bytes, the run

@@ -16,7 +16,8 @@ struct TestedExe {
 
 #ifdef FENLODAR_TESTED_BATCH
 inline constexpr TestedExe kTestedExe = {"fenlodar-batch", IMAGE_SUBSYSTEM_WINDOWS_CUI,
-                                         "TODO", "TODO"};
+                                         "Fenlodar 批量修改下载任务地址工具",
+                                         "Fenlodar batch download task address editor"};
 #else
 inline constexpr TestedExe kTestedExe = {"fenlodar", IMAGE_SUBSYSTEM_WINDOWS_GUI,
                                          "Fenlodar 下载任务地址修改工具",
