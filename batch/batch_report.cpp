@@ -14,56 +14,30 @@ std::string Shown(const std::string& value) {
 
 }  // namespace
 
+// The two words of each status, in the order of the Status enumeration.
+struct StatusWords {
+  const char* tsv;
+  const char* human;
+};
+constexpr StatusWords kWords[kStatusCount] = {
+    {"task", texts::kBatchStatusTask},
+    {"would-change", texts::kBatchStatusWouldChange},
+    {"changed", texts::kBatchStatusChanged},
+    {"no-match", texts::kBatchStatusNoMatch},
+    {"done-before", texts::kBatchStatusDoneBefore},
+    {"would-restore", texts::kBatchStatusWouldRestore},
+    {"restored", texts::kBatchStatusRestored},
+    {"no-backup", texts::kBatchStatusNoBackup},
+    {"refused", texts::kBatchStatusRefused},
+    {"failed", texts::kBatchStatusFailed},
+};
+
 const char* TsvWordOf(Status status) {
-  switch (status) {
-    case Status::kTask:
-      return "task";
-    case Status::kWouldChange:
-      return "would-change";
-    case Status::kChanged:
-      return "changed";
-    case Status::kNoMatch:
-      return "no-match";
-    case Status::kDoneBefore:
-      return "done-before";
-    case Status::kWouldRestore:
-      return "would-restore";
-    case Status::kRestored:
-      return "restored";
-    case Status::kNoBackup:
-      return "no-backup";
-    case Status::kRefused:
-      return "refused";
-    case Status::kFailed:
-      return "failed";
-  }
-  return "failed";
+  return kWords[static_cast<std::size_t>(status)].tsv;
 }
 
 const char* HumanWordOf(Status status) {
-  switch (status) {
-    case Status::kTask:
-      return texts::kBatchStatusTask;
-    case Status::kWouldChange:
-      return texts::kBatchStatusWouldChange;
-    case Status::kChanged:
-      return texts::kBatchStatusChanged;
-    case Status::kNoMatch:
-      return texts::kBatchStatusNoMatch;
-    case Status::kDoneBefore:
-      return texts::kBatchStatusDoneBefore;
-    case Status::kWouldRestore:
-      return texts::kBatchStatusWouldRestore;
-    case Status::kRestored:
-      return texts::kBatchStatusRestored;
-    case Status::kNoBackup:
-      return texts::kBatchStatusNoBackup;
-    case Status::kRefused:
-      return texts::kBatchStatusRefused;
-    case Status::kFailed:
-      return texts::kBatchStatusFailed;
-  }
-  return texts::kBatchStatusFailed;
+  return kWords[static_cast<std::size_t>(status)].human;
 }
 
 std::string TsvLine(Status status, const std::string& path, const std::string& a,
@@ -101,10 +75,12 @@ std::string HumanLine(Status status, const std::string& path, const std::string&
   return line + kEndOfLine;
 }
 
-std::string SummaryLine(const StatusCounts& counts, const Status* shown, std::size_t size) {
+std::string SummaryLine(const StatusCounts& counts, const Status* shown,
+                        std::size_t size) {
   std::size_t total = 0;
   for (const std::size_t count : counts) total += count;
-  std::string line = texts::kBatchSummaryBefore + std::to_string(total) + texts::kBatchSummaryAfter;
+  std::string line =
+      texts::kBatchSummaryBefore + std::to_string(total) + texts::kBatchSummaryAfter;
   for (std::size_t i = 0; i < size; ++i) {
     if (i > 0) line += ", ";
     line += std::string(HumanWordOf(shown[i])) + ' ' +

@@ -38,6 +38,7 @@ std::string HumanLine(Status status, const std::string& path, const std::string&
 using StatusCounts = std::array<std::size_t, kStatusCount>;
 
 // "共 N 个任务文件: " and then each of `shown` with its count.
-std::string SummaryLine(const StatusCounts& counts, const Status* shown, std::size_t size);
+std::string SummaryLine(const StatusCounts& counts, const Status* shown,
+                        std::size_t size);
 
 }  // namespace fenlodar::batch

@@ -38,7 +38,8 @@ Handled ListOne(const FoundFile& file) {
 
 // The download address a task file's backup holds, or the empty text.
 std::string BackupAddressOf(const std::string& task_path) {
-  const FileRead backup = ReadWholeFileChecked(BackupPathOf(task_path), MaxRewriteFileSize);
+  const FileRead backup =
+      ReadWholeFileChecked(BackupPathOf(task_path), MaxRewriteFileSize);
   return backup.complete ? FirstOf(AddressListOf(backup.bytes, 1)) : std::string();
 }
 
@@ -107,11 +108,11 @@ Handled HandleOne(const FoundFile& file, const Invocation& invocation) {
 std::vector<Status> SummaryStatusesOf(Command command) {
   switch (command) {
     case Command::kReplace:
-      return {Status::kWouldChange, Status::kChanged,  Status::kNoMatch,
+      return {Status::kWouldChange, Status::kChanged, Status::kNoMatch,
               Status::kDoneBefore,  Status::kRefused, Status::kFailed};
     case Command::kRestore:
-      return {Status::kWouldRestore, Status::kRestored, Status::kNoBackup, Status::kRefused,
-              Status::kFailed};
+      return {Status::kWouldRestore, Status::kRestored, Status::kNoBackup,
+              Status::kRefused, Status::kFailed};
     default:
       return {Status::kTask, Status::kRefused};
   }
@@ -125,8 +126,8 @@ int UsageError(const std::string& what, Output& err) {
 
 }  // namespace
 
-int RunBatch(const std::vector<std::string>& args, const std::string& version, Output& out,
-             Output& err) {
+int RunBatch(const std::vector<std::string>& args, const std::string& version,
+             Output& out, Output& err) {
   const Invocation invocation = ParseInvocation(args);
   if (!invocation.usage_error.empty()) return UsageError(invocation.usage_error, err);
   if (invocation.command == Command::kHelp) {
@@ -149,8 +150,9 @@ int RunBatch(const std::vector<std::string>& args, const std::string& version, O
   for (const FoundFile& file : files) {
     const Handled handled = HandleOne(file, invocation);
     ++counts[static_cast<std::size_t>(handled.status)];
-    out.Write(invocation.tsv ? TsvLine(handled.status, file.path, handled.a, handled.b)
-                             : HumanLine(handled.status, file.path, handled.a, handled.b));
+    out.Write(invocation.tsv
+                  ? TsvLine(handled.status, file.path, handled.a, handled.b)
+                  : HumanLine(handled.status, file.path, handled.a, handled.b));
   }
   const std::vector<Status> shown = SummaryStatusesOf(invocation.command);
   (invocation.tsv ? err : out).Write(SummaryLine(counts, shown.data(), shown.size()));

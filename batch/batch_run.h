@@ -21,7 +21,7 @@ inline constexpr int kExitUsage = 2;
 
 // Runs the command that `args` (without the program's name) ask for.
 // `version` is what --version prints after the program's name.
-int RunBatch(const std::vector<std::string>& args, const std::string& version, Output& out,
-             Output& err);
+int RunBatch(const std::vector<std::string>& args, const std::string& version,
+             Output& out, Output& err);
 
 }  // namespace fenlodar::batch

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace fenlodar::batch {
@@ -40,8 +41,9 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
     while (i < line.size() && (quoted || !IsBlank(line[i]))) {
       const char c = line[i];
       if (c == '\\') {
-        std::size_t slashes = 0;
-        while (i < line.size() && line[i] == '\\') ++slashes, ++i;
+        const std::size_t end = std::min(line.find_first_not_of('\\', i), line.size());
+        const std::size_t slashes = end - i;
+        i = end;
         if (i < line.size() && line[i] == '"') {
           arg.append(slashes / 2, '\\');
           if (slashes % 2 == 1) {

@@ -6,7 +6,9 @@ namespace fenlodar::batch {
 
 namespace {
 
-bool IsHelp(const std::string& arg) { return arg == "--help" || arg == "-h" || arg == "/?"; }
+bool IsHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h" || arg == "/?";
+}
 
 Invocation Refused(std::string what) {
   Invocation invocation;

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "batch_run.h"
-#include "fenlodar_version.h"
 #include "command_line.h"
+#include "fenlodar_version.h"
 
 // The C runtime must not expand wildcards itself: the program does, by
-// its own rules.
+// its own rules. The name is the runtime's; it cannot be another.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 int _dowildcard = 0;
 
 namespace {
@@ -29,10 +30,11 @@ class HandleOutput : public fenlodar::batch::Output {
   }
   void Flush() {
     std::size_t done = 0;
-    while (done < pending_.size() && handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) {
+    while (done < pending_.size() && handle_ != INVALID_HANDLE_VALUE &&
+           handle_ != nullptr) {
       DWORD written = 0;
-      if (!WriteFile(handle_, pending_.data() + done, static_cast<DWORD>(pending_.size() - done),
-                     &written, nullptr) ||
+      if (!WriteFile(handle_, pending_.data() + done,
+                     static_cast<DWORD>(pending_.size() - done), &written, nullptr) ||
           written == 0)
         break;
       done += written;

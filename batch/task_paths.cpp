@@ -33,7 +33,8 @@ std::size_t FolderPartLength(const std::string& path) {
 }
 
 std::string Child(const std::string& folder, const std::string& name) {
-  const bool ends_in_separator = !folder.empty() && FolderPartLength(folder) == folder.size();
+  const bool ends_in_separator =
+      !folder.empty() && FolderPartLength(folder) == folder.size();
   return ends_in_separator ? folder + name : folder + kPathSeparator + name;
 }
 
@@ -51,7 +52,8 @@ void Walk(const std::string& folder, const std::string& pattern, bool recursive,
     if (!pattern.empty() && !MatchesWildcard(entry.name, pattern)) return;
     found.push_back({Child(folder, entry.name), entry.size});
   });
-  for (const std::string& subfolder : subfolders) Walk(subfolder, pattern, recursive, found);
+  for (const std::string& subfolder : subfolders)
+    Walk(subfolder, pattern, recursive, found);
 }
 
 // One path of the command line; false when it gives nothing it must give.
@@ -60,7 +62,8 @@ bool FindFor(const std::string& path, bool recursive, std::vector<FoundFile>& fo
   const std::size_t folder_length = FolderPartLength(path);
   const std::string last = path.substr(folder_length);
   if (HasWildcard(last)) {
-    const std::string folder = FullPathOf(folder_length == 0 ? "." : path.substr(0, folder_length));
+    const std::string folder =
+        FullPathOf(folder_length == 0 ? "." : path.substr(0, folder_length));
     const std::size_t before = found.size();
     if (!folder.empty() && KindOfPath(folder) == PathKind::kFolder)
       Walk(folder, last, recursive, found);
@@ -87,8 +90,9 @@ bool FindFor(const std::string& path, bool recursive, std::vector<FoundFile>& fo
 
 bool IsTaskFileName(const std::string& name) {
   const std::string backup = BackupSuffix;
-  const bool is_backup = name.size() >= backup.size() &&
-                         name.compare(name.size() - backup.size(), backup.size(), backup) == 0;
+  const bool is_backup =
+      name.size() >= backup.size() &&
+      name.compare(name.size() - backup.size(), backup.size(), backup) == 0;
   return !is_backup && FindText(name, TaskFileMark) != kNotFound;
 }
 
@@ -98,10 +102,13 @@ bool FindTaskFiles(const std::vector<std::string>& paths, bool recursive,
   for (const std::string& path : paths)
     if (!FindFor(path, recursive, found, problem)) return false;
   // Byte order: std::string compares its chars as unsigned bytes.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
+  std::stable_sort(
+      found.begin(), found.end(),
+      [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
   found.erase(std::unique(found.begin(), found.end(),
-                          [](const FoundFile& a, const FoundFile& b) { return a.path == b.path; }),
+                          [](const FoundFile& a, const FoundFile& b) {
+                            return a.path == b.path;
+                          }),
               found.end());
   return true;
 }

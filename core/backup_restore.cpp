@@ -20,7 +20,8 @@ void RestoreFromBackup(TaskWindow& window) {
     return;
   }
   LoadTaskFile(window);
-  if (window.BoxText(Box::OriginalAddressBox).size() > 12) window.ShowNotice(NoticeOf(outcome));
+  if (window.BoxText(Box::OriginalAddressBox).size() > 12)
+    window.ShowNotice(NoticeOf(outcome));
 }
 
 }  // namespace fenlodar

@@ -74,10 +74,9 @@ void RemoveTemporary(const std::string& temporary) {
 
 const FileCalls& RealFileCalls() {
   static const FileCalls real = {
-      OpenFile,  ::read,    ::write,     ::fsync,        ::close,
-      ::fstat,   StatFile,  ::fchmod,    ::rename,       ::unlink,
-      ::opendir, ::readdir, ::closedir,  LinkStatFile,   WorkingFolder,
-      AllocateBytes,
+      OpenFile,   ::read,       ::write,       ::fsync,       ::close,   ::fstat,
+      StatFile,   ::fchmod,     ::rename,      ::unlink,      ::opendir, ::readdir,
+      ::closedir, LinkStatFile, WorkingFolder, AllocateBytes,
   };
   return real;
 }
@@ -161,7 +160,8 @@ bool ForEachFolderEntry(const std::string& folder,
                         const std::function<void(const FolderEntry&)>& visit) {
   DIR* const listing = Os().opendir(folder.c_str());
   if (listing == nullptr) return false;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::string prefix =
+      folder.empty() || folder.back() == '/' ? folder : folder + "/";
   while (const struct dirent* found = Os().readdir(listing)) {
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;

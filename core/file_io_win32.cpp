@@ -307,9 +307,10 @@ bool ForEachFolderEntry(const std::string& folder,
     entry.name = name;
     entry.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry.is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    entry.size = entry.is_folder ? 0
-                                 : (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) |
-                                       found.nFileSizeLow;
+    entry.size =
+        entry.is_folder
+            ? 0
+            : (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     visit(entry);
   } while (Os().FindNextFileA(listing, &found));
   Os().FindClose(listing);

@@ -10,7 +10,8 @@ namespace fenlodar {
 
 // `address` with its leading `old_prefix` replaced by `new_prefix`, byte for
 // byte; nothing when it does not begin with `old_prefix` (or that is empty).
-std::optional<std::string> SwapPrefix(const std::string& address, const std::string& old_prefix,
+std::optional<std::string> SwapPrefix(const std::string& address,
+                                      const std::string& old_prefix,
                                       const std::string& new_prefix);
 
 // Whether a task file was already moved from `old_prefix` to `new_prefix`:

@@ -37,9 +37,11 @@ TaskReading ReadTaskFile(const std::string& path, std::int64_t size) {
   return reading;
 }
 
-RewriteOutcome RewriteTaskFile(const std::string& task_path, const std::string& old_address,
+RewriteOutcome RewriteTaskFile(const std::string& task_path,
+                               const std::string& old_address,
                                const std::string& new_address, Mode mode) {
-  if (new_address.size() < MinNewAddressLength) return RewriteOutcome::kNewAddressTooShort;
+  if (new_address.size() < MinNewAddressLength)
+    return RewriteOutcome::kNewAddressTooShort;
   // Without a task file there is nothing to back up; going on would create
   // a stray ".bak" in the working directory.
   if (task_path.empty()) return RewriteOutcome::kNoTaskFile;
@@ -58,7 +60,8 @@ RewriteOutcome RewriteTaskFile(const std::string& task_path, const std::string& 
   if (rewritten.replaced == 0) return RewriteOutcome::kOldAddressNotFound;
   if (mode == Mode::kDryRun) return RewriteOutcome::kWouldWrite;
   // No rewrite without a backup of exactly the bytes it changes.
-  if (!WriteWholeFile(BackupPathOf(task_path), read.bytes)) return RewriteOutcome::kBackupFailed;
+  if (!WriteWholeFile(BackupPathOf(task_path), read.bytes))
+    return RewriteOutcome::kBackupFailed;
   if (!WriteWholeFile(task_path, rewritten.content)) return RewriteOutcome::kWriteFailed;
   return RewriteOutcome::kWritten;
 }

@@ -36,33 +36,34 @@ TaskReading ReadTaskFile(const std::string& path, std::int64_t size = kSizeUnkno
 enum class Mode { kApply, kDryRun };
 
 enum class RewriteOutcome {
-  kWritten,              // the backup holds the old bytes, the task file the new
-  kWouldWrite,           // a dry run whose every check passed
-  kNewAddressTooShort,   // refused: fewer than MinNewAddressLength bytes
-  kNoTaskFile,           // refused: the empty path
-  kTooLarge,             // refused: over MaxRewriteFileSize
-  kReadFailed,           // refused: no complete, non-empty read
-  kOldAddressNotFound,   // refused: the old address is not in the bytes
-  kBackupFailed,         // failed: the backup could not be written
-  kWriteFailed,          // failed: the task file keeps its old bytes
+  kWritten,             // the backup holds the old bytes, the task file the new
+  kWouldWrite,          // a dry run whose every check passed
+  kNewAddressTooShort,  // refused: fewer than MinNewAddressLength bytes
+  kNoTaskFile,          // refused: the empty path
+  kTooLarge,            // refused: over MaxRewriteFileSize
+  kReadFailed,          // refused: no complete, non-empty read
+  kOldAddressNotFound,  // refused: the old address is not in the bytes
+  kBackupFailed,        // failed: the backup could not be written
+  kWriteFailed,         // failed: the task file keeps its old bytes
 };
 
 // Replaces the first occurrence of `old_address` in the task file, and the
 // next one behind it, by `new_address`, after writing the file's bytes to
 // its backup. Nothing is written unless every check has passed, and the
 // task file only once its backup holds exactly the bytes read.
-RewriteOutcome RewriteTaskFile(const std::string& task_path, const std::string& old_address,
+RewriteOutcome RewriteTaskFile(const std::string& task_path,
+                               const std::string& old_address,
                                const std::string& new_address, Mode mode = Mode::kApply);
 
 enum class RestoreOutcome {
-  kRestored,           // the backup's bytes are now the task file's
-  kWouldRestore,       // a dry run whose every check passed
-  kNoTaskFile,         // refused: the empty path
-  kTooLarge,           // refused: task file or backup over MaxRewriteFileSize
-  kTaskUnreadable,     // refused: the task file is missing, unreadable or empty
-  kBackupUnreadable,   // refused: the backup was opened but not read whole
-  kNoBackup,           // the backup is missing or empty: nothing to restore
-  kWriteFailed,        // failed: the task file keeps its old bytes
+  kRestored,          // the backup's bytes are now the task file's
+  kWouldRestore,      // a dry run whose every check passed
+  kNoTaskFile,        // refused: the empty path
+  kTooLarge,          // refused: task file or backup over MaxRewriteFileSize
+  kTaskUnreadable,    // refused: the task file is missing, unreadable or empty
+  kBackupUnreadable,  // refused: the backup was opened but not read whole
+  kNoBackup,          // the backup is missing or empty: nothing to restore
+  kWriteFailed,       // failed: the task file keeps its old bytes
 };
 
 struct RestoreResult {

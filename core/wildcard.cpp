@@ -24,7 +24,9 @@ std::vector<Character> CharactersOf(const std::string& text) {
   return characters;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameCharacter(const std::string& a, Character x, const std::string& b, Character y) {
   if (x.size != y.size) return false;
@@ -43,7 +45,9 @@ bool HasWildcard(const std::string& pattern) {
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
   const std::vector<Character> n = CharactersOf(name);
   const std::vector<Character> p = CharactersOf(pattern);
-  auto is = [&](std::size_t i, char c) { return p[i].size == 1 && pattern[p[i].at] == c; };
+  auto is = [&](std::size_t i, char c) {
+    return p[i].size == 1 && pattern[p[i].at] == c;
+  };
   // Greedy with one step back to the last "*": linear in practice, and
   // never worse than the product of the two lengths.
   std::size_t ni = 0, pi = 0;
@@ -52,7 +56,8 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     if (pi < p.size() && is(pi, '*')) {
       star = pi++;
       star_name = ni;
-    } else if (pi < p.size() && (is(pi, '?') || SameCharacter(name, n[ni], pattern, p[pi]))) {
+    } else if (pi < p.size() &&
+               (is(pi, '?') || SameCharacter(name, n[ni], pattern, p[pi]))) {
       ++ni;
       ++pi;
     } else if (star != p.size()) {

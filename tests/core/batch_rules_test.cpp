@@ -28,7 +28,8 @@ TEST(SwapPrefix, ReplacesOnlyALeadingMatch) {
       {"http://\xcf\xc2\xd4\xd8/f", "http://\xcf\xc2", "http://x", "http://x\xd4\xd8/f"},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> moved = SwapPrefix(c.address, c.old_prefix, c.new_prefix);
+    const std::optional<std::string> moved =
+        SwapPrefix(c.address, c.old_prefix, c.new_prefix);
     if (c.moved == nullptr)
       EXPECT_FALSE(moved) << c.address;
     else
@@ -84,19 +85,34 @@ TEST(Wildcard, MatchesAsWindowsConsoleToolsDo) {
       {"a.td.cfg", "**.td.cfg", true},
       // A double-byte character is one character for "?", and is not
       // folded: its bytes must be the same.
-      {"\xb5\xda" "1.td.cfg", "?1.td.cfg", true},
-      {"\xb5\xda" "1.td.cfg", "??1.td.cfg", false},
-      {"\xb5\xda" "1.td.cfg", "\xb5\xda*", true},
-      {"\xb5\xfa" "1.td.cfg", "\xb5\xda*", false},
+      {"\xb5\xda"
+       "1.td.cfg",
+       "?1.td.cfg", true},
+      {"\xb5\xda"
+       "1.td.cfg",
+       "??1.td.cfg", false},
+      {"\xb5\xda"
+       "1.td.cfg",
+       "\xb5\xda*", true},
+      {"\xb5\xfa"
+       "1.td.cfg",
+       "\xb5\xda*", false},
       // A trail byte that looks like a letter is not folded with it.
-      {"\x81" "a.td.cfg", "\x81" "A*", false},
+      {"\x81"
+       "a.td.cfg",
+       "\x81"
+       "A*",
+       false},
       // A trail byte 0x5C stays part of its character.
-      {"\xb1\x5c" ".td.cfg", "?.td.cfg", true},
+      {"\xb1\x5c"
+       ".td.cfg",
+       "?.td.cfg", true},
       // A lead byte in last place stands alone.
       {"x\xb5", "x?", true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches)
+        << c.name << " ~ " << c.pattern;
 }
 
 TEST(Wildcard, OnlyStarAndQuestionMarkAreWildcards) {

@@ -250,6 +250,11 @@ void InstallFakes(FileCalls& calls) {
            FakeMoveFileExA,
            FakeReplaceFileA,
            FakeDeleteFileA,
+           // Folder listings and full paths: not made by these operations.
+           ::FindFirstFileA,
+           ::FindNextFileA,
+           ::FindClose,
+           ::GetFullPathNameA,
            FakeAllocate};
 }
 

@@ -39,14 +39,14 @@ TEST(ReadTaskFile, JudgesSizeThenContentThenName) {
     const TaskReading reading = ReadTaskFile(folder.Put(c.name, c.bytes));
     EXPECT_EQ(reading.verdict, c.verdict) << c.name;
   }
-  EXPECT_EQ(ReadTaskFile(folder.PathOf("missing.td.cfg")).verdict, TaskVerdict::kUnreadable);
+  EXPECT_EQ(ReadTaskFile(folder.PathOf("missing.td.cfg")).verdict,
+            TaskVerdict::kUnreadable);
 }
 
 TEST(ReadTaskFile, GivesTheNameAndTheFirstTwoAddresses) {
   TempFolder folder;
-  const TaskReading reading =
-      ReadTaskFile(folder.Put("a.td.cfg", TaskBytes(kOld) + std::string("\0\0\0", 3) +
-                                              "http://third.example/"));
+  const TaskReading reading = ReadTaskFile(folder.Put(
+      "a.td.cfg", TaskBytes(kOld) + std::string("\0\0\0", 3) + "http://third.example/"));
   ASSERT_EQ(reading.verdict, TaskVerdict::kAccepted);
 #ifdef _WIN32
   EXPECT_EQ(reading.name, "a.td.cfg");  // only a backslash separates
@@ -64,7 +64,9 @@ TEST(ReadTaskFile, TakesTheSizeTheCallerFoundInTheDirectoryEntry) {
 
 class OperationTest : public ::testing::Test {
  protected:
-  std::string Put(const std::string& bytes) { return path = folder.Put("t.td.cfg", bytes); }
+  std::string Put(const std::string& bytes) {
+    return path = folder.Put("t.td.cfg", bytes);
+  }
   std::string Backup() const { return ReadWholeFile(BackupPathOf(path)); }
   std::vector<std::string> Entries() const { return folder.Entries(); }
 
@@ -91,8 +93,9 @@ TEST_F(OperationTest, RewriteReportsEachRefusalAndWritesNothing) {
   for (const Case& c : cases) {
     Put(c.bytes);
     for (const Mode mode : {Mode::kApply, Mode::kDryRun}) {
-      EXPECT_EQ(RewriteTaskFile(c.empty_path ? "" : path, c.old_address, c.new_address, mode),
-                c.outcome)
+      EXPECT_EQ(
+          RewriteTaskFile(c.empty_path ? "" : path, c.old_address, c.new_address, mode),
+          c.outcome)
           << c.what;
       EXPECT_EQ(ReadWholeFile(path), c.bytes) << c.what;
       EXPECT_EQ(Entries(), std::vector<std::string>{"t.td.cfg"}) << c.what;
@@ -104,7 +107,8 @@ TEST_F(OperationTest, RewriteDryRunSaysItWouldWriteAndTouchesNothing) {
   const std::string original = TaskBytes(kOld);
   Put(original);
   folder.Put("t.td.cfg.bak", "earlier backup");
-  EXPECT_EQ(RewriteTaskFile(path, kOld, kNew, Mode::kDryRun), RewriteOutcome::kWouldWrite);
+  EXPECT_EQ(RewriteTaskFile(path, kOld, kNew, Mode::kDryRun),
+            RewriteOutcome::kWouldWrite);
   EXPECT_EQ(ReadWholeFile(path), original);
   EXPECT_EQ(Backup(), "earlier backup");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"t.td.cfg", "t.td.cfg.bak"}));
@@ -125,10 +129,10 @@ TEST_F(OperationTest, RestoreReportsWhatItFoundAndTheBackupsAddress) {
     std::string backup_address;
     std::string task_after_apply;
   } cases[] = {
-      {"empty backup", changed, "", RestoreOutcome::kNoBackup, RestoreOutcome::kNoBackup, "",
-       changed},
-      {"no backup", changed, nullptr, RestoreOutcome::kNoBackup, RestoreOutcome::kNoBackup, "",
-       changed},
+      {"empty backup", changed, "", RestoreOutcome::kNoBackup, RestoreOutcome::kNoBackup,
+       "", changed},
+      {"no backup", changed, nullptr, RestoreOutcome::kNoBackup,
+       RestoreOutcome::kNoBackup, "", changed},
       {"empty task file", "", "backup", RestoreOutcome::kTaskUnreadable,
        RestoreOutcome::kTaskUnreadable, "", ""},
   };
