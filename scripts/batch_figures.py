@@ -5,7 +5,7 @@ opens, reads whole and closes each file (interleaved runs, medians), the
 cost of 10,000 files against 1,000, the peak memory of both runs, and the
 time per file of `replace --apply`. Each run is a whole process, start-up
 included, as a user would run it; the peak memory is the peak resident set
-of the Wine process (the exe is that process) as Linux counts it.
+of the Wine process (the exe is that process) as Linux counts it (VmHWM).
 
 usage: batch_figures.py ARCH WINE_LOADER BATCH_EXE PLAIN_READER WORK_DIR RUNS
 Prints one line per figure with its goal; exits 1 when a goal is missed.
@@ -16,7 +16,6 @@ import signal
 import statistics
 import subprocess
 import sys
-import threading
 import time
 
 OLD = b'http://old.example.com/'
@@ -25,10 +24,13 @@ FILE_SIZE = 10 * 1024
 RUN_DEADLINE = 600
 MAX_LIST_RATIO = 1.5
 MAX_SCALE_RATIO = 11.0
-# What keeping one path costs beyond its bytes: a string object and the
-# heap's bookkeeping of its buffer. Twice the lot is allowed, for a vector
-# that doubles as it grows.
-PATH_OVERHEAD = 48
+# What keeping one path costs beyond its bytes: a string object, the size
+# kept beside it, and the heap's bookkeeping of its buffer. Three times the
+# lot is allowed, for a vector that doubles as it grows and is copied as
+# it is sorted; on top comes what Wine itself takes to list a folder of
+# that many names, as the plain reader shows it.
+PATH_OVERHEAD = 64
+PATH_COPIES = 3
 
 
 def task_file(number):
@@ -64,21 +66,47 @@ def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
+def high_water_kib(pid):
+    """The process's peak resident set so far (VmHWM), or 0 once it is gone."""
+    try:
+        with open(f'/proc/{pid}/status') as f:
+            for line in f:
+                if line.startswith('VmHWM:'):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
 def measure(command):
-    """(seconds, peak resident KiB, exit status) of one whole run; a run
-    that outlives its deadline is killed and ends the script."""
+    """(seconds, peak resident KiB, exit status) of one whole run. The Wine
+    loader becomes the Windows process (one Unix process from start to
+    end), whose high-water mark is read every few milliseconds until it
+    ends: the last reading misses at most those milliseconds. (The rusage
+    of wait4 is no help: it keeps the loader's peak from before its exec.)
+    A run that outlives its deadline is killed and ends the script."""
     start = time.perf_counter()
     process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
-    timer = threading.Timer(RUN_DEADLINE, lambda: os.killpg(process.pid, signal.SIGKILL))
-    timer.start()
-    _, status, usage = os.wait4(process.pid, 0)
+    peak = 0
+    while True:
+        peak = max(peak, high_water_kib(process.pid))
+        pid, status, _ = os.wait4(process.pid, os.WNOHANG)
+        if pid != 0:
+            break
+        if time.perf_counter() - start > RUN_DEADLINE:
+            os.killpg(process.pid, signal.SIGKILL)
+            sys.exit(f'killed after {RUN_DEADLINE} s: {" ".join(command)}')
+        time.sleep(0.005)
     elapsed = time.perf_counter() - start
-    timer.cancel()
     process.returncode = os.waitstatus_to_exitcode(status)
-    if elapsed >= RUN_DEADLINE:
-        sys.exit(f'killed after {RUN_DEADLINE} s: {" ".join(command)}')
-    return elapsed, usage.ru_maxrss, process.returncode
+    return elapsed, peak, process.returncode
+
+
+def lines_of(command):
+    """The number of lines a run writes to standard output."""
+    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=RUN_DEADLINE).stdout.count(b'\r\n')
 
 
 def verdict(ok, goal):
@@ -104,8 +132,12 @@ def main(args):
         ('list', 1000): (batch, 'list', windows_path(small)),
         ('list', 10000): (batch, 'list', windows_path(large)),
     }
-    # The first run of each fills the page cache and is not counted.
-    for command in commands.values():
+    # The first run of each fills the page cache and is not counted; the
+    # list's lines show that it read every file (one a file and a summary).
+    for (kind, count), command in commands.items():
+        if kind == 'list' and lines_of([wine, *command]) != count + 1:
+            print(f'{arch}: {" ".join(command)} did not list {count} files')
+            return 1
         run(*command)
     times = {key: [] for key in commands}
     peaks = {key: [] for key in commands}
@@ -136,17 +168,19 @@ def main(args):
 
     # Peak memory: the growth from 1000 to 10000 files against what the
     # paths of the 9000 more files take.
+    def growth(kind):
+        return max(peaks[(kind, 10000)]) - max(peaks[(kind, 1000)])
     path_bytes = len(windows_path(large)) + len('\\ep00000.td.cfg')
-    allowed_kib = 2 * 9000 * (path_bytes + PATH_OVERHEAD) / 1024
-    peak_small, peak_large = max(peaks[('list', 1000)]), max(peaks[('list', 10000)])
-    growth = peak_large - peak_small
-    plain_growth = max(peaks[('plain', 10000)]) - max(peaks[('plain', 1000)])
-    ok = growth <= allowed_kib
+    paths_kib = PATH_COPIES * 9000 * (path_bytes + PATH_OVERHEAD) / 1024
+    allowed_kib = max(0, growth('plain')) + paths_kib
+    ok = growth('list') <= allowed_kib
     status |= not ok
-    print(f'{arch} list peak memory: 1000 files {peak_small} KiB, 10000 files {peak_large} '
-          f'KiB, growth {growth} KiB; the 9000 more paths of {path_bytes} bytes allow '
-          f'{allowed_kib:.0f} KiB ({verdict(ok, "growth within that")}; plain reader '
-          f'growth {plain_growth} KiB; the files hold {9000 * FILE_SIZE // 1024} KiB more)')
+    print(f'{arch} list peak memory: 1000 files {max(peaks[("list", 1000)])} KiB, 10000 files '
+          f'{max(peaks[("list", 10000)])} KiB, growth {growth("list")} KiB; allowed '
+          f'{allowed_kib:.0f} KiB: the plain reader\'s growth {growth("plain")} KiB and '
+          f'{paths_kib:.0f} KiB for 9000 paths of {path_bytes} bytes '
+          f'({verdict(ok, "growth within that")}; the files hold {9000 * FILE_SIZE // 1024} '
+          f'KiB more)')
 
     per_file = []
     for _ in range(max(1, runs // 2)):

@@ -8,8 +8,9 @@
 #
 # Goals, on each build that runs here: list at most 1.5 times the plain
 # reader's time (medians), 10,000 files at most 11 times 1,000's, and peak
-# memory growing from 1,000 to 10,000 files by no more than twice what the
-# 9,000 more paths take. Exits 1 when a goal is missed. Run it alone: the
+# memory growing from 1,000 to 10,000 files by no more than the plain
+# reader's growth (Wine listing the folder) and three copies of the 9,000
+# more paths. Exits 1 when a goal is missed. Run it alone: the
 # figures are whole-process times, and other work on the machine shows in
 # them (the load average is printed with them).
 set -euo pipefail
