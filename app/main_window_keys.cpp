@@ -37,6 +37,7 @@ bool MainWindow::PreTranslateKey(const MSG& message) {
     case VK_RETURN: {
       if (shift) return false;
       // A box of several lines starts a new line; elsewhere Enter does nothing.
+      // Its character must not reach the one-line box: Windows beeps there.
       HWND focus = GetFocus();
       for (const ControlRecord& row : Controls())
         if (IsMultilineBox(row.role) && focus == ControlOf(row.role)) return false;

@@ -18,7 +18,7 @@ void MoveToProgramFolder() {
   std::array<char, MAX_PATH> path{};
   const DWORD length = GetModuleFileNameA(nullptr, path.data(), MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
-  SetCurrentDirectoryA(FolderOf(std::string(path.data(), length)).c_str());
+  MoveToFolderOf(std::string(path.data(), length));
 }
 
 // A quit already queued would end the next message box at once, before the
@@ -46,6 +46,10 @@ std::string FolderOf(const std::string& path) {
   // "C:" alone names the current folder of drive C, not its root.
   if (last == 2 && path[1] == ':') return path.substr(0, 3);
   return path.substr(0, last);
+}
+
+bool MoveToFolderOf(const std::string& program_path) {
+  return SetCurrentDirectoryA(FolderOf(program_path).c_str()) != FALSE;
 }
 
 void OnProgramExit() {

@@ -18,4 +18,8 @@ void OnProgramExit();
 // executable in a drive's root, the root itself ("C:\").
 std::string FolderOf(const std::string& path);
 
+// Start-up's move of the working directory to the folder of the program at
+// `program_path`; false when the folder cannot be entered.
+bool MoveToFolderOf(const std::string& program_path);
+
 }  // namespace fenlodar

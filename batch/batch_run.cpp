@@ -142,9 +142,15 @@ int RunBatch(const std::vector<std::string>& args, const std::string& version,
   // Every path is found before any file is handled: a path that names
   // nothing stops the run with nothing touched.
   std::vector<FoundFile> files;
+  std::vector<std::string> unlisted;
   std::string problem;
-  if (!FindTaskFiles(invocation.paths, invocation.recursive, files, problem))
+  if (!FindTaskFiles(invocation.paths, invocation.recursive, files, unlisted, problem))
     return UsageError(problem, err);
+  // Task files in a folder that could not be read are not handled: said
+  // on standard error, and the run cannot end as if all were.
+  for (const std::string& folder : unlisted)
+    err.Write(std::string(texts::kBatchProgramName) + ": " +
+              texts::kBatchErrorFolderUnread + folder + "\r\n");
 
   StatusCounts counts{};
   for (const FoundFile& file : files) {
@@ -156,7 +162,8 @@ int RunBatch(const std::vector<std::string>& args, const std::string& version,
   }
   const std::vector<Status> shown = SummaryStatusesOf(invocation.command);
   (invocation.tsv ? err : out).Write(SummaryLine(counts, shown.data(), shown.size()));
-  const bool all_handled = counts[static_cast<std::size_t>(Status::kRefused)] == 0 &&
+  const bool all_handled = unlisted.empty() &&
+                           counts[static_cast<std::size_t>(Status::kRefused)] == 0 &&
                            counts[static_cast<std::size_t>(Status::kFailed)] == 0;
   return all_handled ? kExitAllHandled : kExitSomeRefusedOrFailed;
 }

@@ -38,27 +38,34 @@ std::string Child(const std::string& folder, const std::string& name) {
   return ends_in_separator ? folder + name : folder + kPathSeparator + name;
 }
 
+// What a search keeps: the files found and the folders it could not list.
+struct Search {
+  bool recursive;
+  std::vector<FoundFile>& found;
+  std::vector<std::string>& unlisted;
+};
+
 // Walks `folder` (and, with `recursive`, its subfolders) and keeps the task
 // files whose names `pattern` matches (every task file when it is empty).
-void Walk(const std::string& folder, const std::string& pattern, bool recursive,
-          std::vector<FoundFile>& found) {
+void Walk(const std::string& folder, const std::string& pattern, Search& search) {
   std::vector<std::string> subfolders;
-  ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
+  const bool whole = ForEachFolderEntry(folder, [&](const FolderEntry& entry) {
     if (entry.is_folder) {
-      if (recursive && !entry.is_link) subfolders.push_back(Child(folder, entry.name));
+      if (search.recursive && !entry.is_link)
+        subfolders.push_back(Child(folder, entry.name));
       return;
     }
     if (!IsTaskFileName(entry.name)) return;
     if (!pattern.empty() && !MatchesWildcard(entry.name, pattern)) return;
-    found.push_back({Child(folder, entry.name), entry.size});
+    search.found.push_back({Child(folder, entry.name), entry.size});
   });
-  for (const std::string& subfolder : subfolders)
-    Walk(subfolder, pattern, recursive, found);
+  if (!whole) search.unlisted.push_back(folder);
+  for (const std::string& subfolder : subfolders) Walk(subfolder, pattern, search);
 }
 
 // One path of the command line; false when it gives nothing it must give.
-bool FindFor(const std::string& path, bool recursive, std::vector<FoundFile>& found,
-             std::string& problem) {
+bool FindFor(const std::string& path, Search& search, std::string& problem) {
+  std::vector<FoundFile>& found = search.found;
   const std::size_t folder_length = FolderPartLength(path);
   const std::string last = path.substr(folder_length);
   if (HasWildcard(last)) {
@@ -66,7 +73,7 @@ bool FindFor(const std::string& path, bool recursive, std::vector<FoundFile>& fo
         FullPathOf(folder_length == 0 ? "." : path.substr(0, folder_length));
     const std::size_t before = found.size();
     if (!folder.empty() && KindOfPath(folder) == PathKind::kFolder)
-      Walk(folder, last, recursive, found);
+      Walk(folder, last, search);
     if (found.size() == before) {
       problem = texts::kBatchErrorNoWildcardMatch + path;
       return false;
@@ -82,7 +89,7 @@ bool FindFor(const std::string& path, bool recursive, std::vector<FoundFile>& fo
   if (kind == PathKind::kFile)
     found.push_back({full, kSizeUnknown});
   else
-    Walk(full, "", recursive, found);
+    Walk(full, "", search);
   return true;
 }
 
@@ -97,10 +104,12 @@ bool IsTaskFileName(const std::string& name) {
 }
 
 bool FindTaskFiles(const std::vector<std::string>& paths, bool recursive,
-                   std::vector<FoundFile>& found, std::string& problem) {
+                   std::vector<FoundFile>& found, std::vector<std::string>& unlisted,
+                   std::string& problem) {
   found.clear();
+  Search search{recursive, found, unlisted};
   for (const std::string& path : paths)
-    if (!FindFor(path, recursive, found, problem)) return false;
+    if (!FindFor(path, search, problem)) return false;
   // Byte order: std::string compares its chars as unsigned bytes.
   std::stable_sort(
       found.begin(), found.end(),

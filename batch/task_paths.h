@@ -25,7 +25,10 @@ bool IsTaskFileName(const std::string& name);
 // among the task files of its folder (with `recursive`, of every subfolder
 // as well). False, with `problem` saying which path (GBK), when a path
 // names nothing or a wildcard matches nothing.
+// Folders that could not be listed whole are added to `unlisted`: the
+// files found are handled all the same, and the run must say what it missed.
 bool FindTaskFiles(const std::vector<std::string>& paths, bool recursive,
-                   std::vector<FoundFile>& found, std::string& problem);
+                   std::vector<FoundFile>& found, std::vector<std::string>& unlisted,
+                   std::string& problem);
 
 }  // namespace fenlodar::batch

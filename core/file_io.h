@@ -57,6 +57,10 @@ std::string ReadWholeFile(const std::string& path);
 // backup that it leaves as it is, so a second press can finish the job.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
+// Whether WriteWholeFile writes `path` atomically (through a temporary file
+// beside it), or in place, where no temporary name fits.
+bool WritesAtomically(const std::string& path);
+
 // The size that the directory entry records, found without opening the
 // file; -1 when nothing is found at the path (the empty path included).
 std::int64_t FileSizeOf(const std::string& path);
@@ -71,7 +75,8 @@ struct FolderEntry {
 };
 
 // Calls `visit` for each entry of `folder` but "." and "..", in the order
-// the platform gives them. False when the folder cannot be listed.
+// the platform gives them. False when the folder could not be listed, or
+// not to its end.
 bool ForEachFolderEntry(const std::string& folder,
                         const std::function<void(const FolderEntry&)>& visit);
 

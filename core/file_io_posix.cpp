@@ -149,6 +149,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return false;
 }
 
+bool WritesAtomically(const std::string&) { return true; }
+
 std::int64_t FileSizeOf(const std::string& path) {
   if (path.empty()) return -1;
   struct stat info {};
@@ -162,20 +164,30 @@ bool ForEachFolderEntry(const std::string& folder,
   if (listing == nullptr) return false;
   const std::string prefix =
       folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  // readdir gives nullptr both at the end and on an error; only an error
+  // sets errno.
+  bool left_out = false;
+  errno = 0;
   while (const struct dirent* found = Os().readdir(listing)) {
     const std::string name = found->d_name;
     if (name == "." || name == "..") continue;
     struct stat info {};
-    if (Os().lstat((prefix + name).c_str(), &info) != 0) continue;
+    if (Os().lstat((prefix + name).c_str(), &info) != 0) {
+      left_out = true;  // an entry that cannot be judged is one left out
+      errno = 0;
+      continue;
+    }
     FolderEntry entry;
     entry.name = name;
     entry.is_link = S_ISLNK(info.st_mode);
     entry.is_folder = S_ISDIR(info.st_mode);
     entry.size = entry.is_folder ? 0 : static_cast<std::int64_t>(info.st_size);
     visit(entry);
+    errno = 0;
   }
+  const bool whole = errno == 0 && !left_out;
   Os().closedir(listing);
-  return true;
+  return whole;
 }
 
 PathKind KindOfPath(const std::string& path) {

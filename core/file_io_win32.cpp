@@ -260,8 +260,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   DWORD attributes = 0;
   const Target target = Examine(path, attributes);
   if (target == Target::kRefused) return false;
-  if (FolderLengthOf(path) + kTemporaryNameLength > kLongestAnsiPath)
-    return WriteInPlace(path, bytes, target);
+  if (!WritesAtomically(path)) return WriteInPlace(path, bytes, target);
   std::string temporary;
   HandleCloser file = CreateTemporary(path, temporary);
   if (file.handle == INVALID_HANDLE_VALUE) return false;
@@ -279,6 +278,10 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   }
   DeleteTemporary(temporary);
   return false;
+}
+
+bool WritesAtomically(const std::string& path) {
+  return FolderLengthOf(path) + kTemporaryNameLength <= kLongestAnsiPath;
 }
 
 std::int64_t FileSizeOf(const std::string& path) {
@@ -299,6 +302,7 @@ bool ForEachFolderEntry(const std::string& folder,
   if (TooLong(pattern)) return false;
   WIN32_FIND_DATAA found{};
   const HANDLE listing = Os().FindFirstFileA(pattern.c_str(), &found);
+  // An empty folder has no entry at all where "." and ".." are not given.
   if (listing == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   do {
     const std::string name = found.cFileName;
@@ -313,8 +317,10 @@ bool ForEachFolderEntry(const std::string& folder,
             : (static_cast<std::int64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     visit(entry);
   } while (Os().FindNextFileA(listing, &found));
+  // Anything but the end of the list means entries were left out.
+  const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
   Os().FindClose(listing);
-  return true;
+  return whole;
 }
 
 PathKind KindOfPath(const std::string& path) {

@@ -60,8 +60,17 @@ RewriteOutcome RewriteTaskFile(const std::string& task_path,
   if (rewritten.replaced == 0) return RewriteOutcome::kOldAddressNotFound;
   if (mode == Mode::kDryRun) return RewriteOutcome::kWouldWrite;
   // No rewrite without a backup of exactly the bytes it changes.
-  if (!WriteWholeFile(BackupPathOf(task_path), read.bytes))
+  const std::string backup_path = BackupPathOf(task_path);
+  // Written in place, a backup that fails half-way is neither the earlier
+  // one nor the new one, and a later restore would put it over the task
+  // file; so the earlier one is kept in memory and put back.
+  const FileRead earlier = WritesAtomically(backup_path)
+                               ? FileRead{}
+                               : ReadWholeFileChecked(backup_path, MaxRewriteFileSize);
+  if (!WriteWholeFile(backup_path, read.bytes)) {
+    if (earlier.complete) WriteWholeFile(backup_path, earlier.bytes);
     return RewriteOutcome::kBackupFailed;
+  }
   if (!WriteWholeFile(task_path, rewritten.content)) return RewriteOutcome::kWriteFailed;
   return RewriteOutcome::kWritten;
 }

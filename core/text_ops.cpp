@@ -9,8 +9,8 @@ bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 // Shared by both splitters: `find(text, sep, from)` gives the next
 // occurrence at or after `from`.
 template <typename Finder>
-std::vector<std::string> SplitWith(const std::string& text,
-                                   const std::string& separator, Finder find) {
+std::vector<std::string> SplitWith(const std::string& text, const std::string& separator,
+                                   Finder find) {
   std::vector<std::string> pieces;
   std::size_t start = 0;
   if (!separator.empty()) {
@@ -25,8 +25,7 @@ std::vector<std::string> SplitWith(const std::string& text,
 
 }  // namespace
 
-Position FindText(const std::string& text, const std::string& needle,
-                  std::size_t from) {
+Position FindText(const std::string& text, const std::string& needle, std::size_t from) {
   if (needle.empty()) return kNotFound;
   const std::size_t n = text.size();
   for (std::size_t i = from; i < n;) {
@@ -43,14 +42,14 @@ Position FindText(const std::string& text, const std::string& needle,
 std::vector<std::string> SplitText(const std::string& text,
                                    const std::string& separator) {
   return SplitWith(text, separator,
-                   [](const std::string& t, const std::string& s,
-                      std::size_t from) { return FindText(t, s, from); });
+                   [](const std::string& t, const std::string& s, std::size_t from) {
+                     return FindText(t, s, from);
+                   });
 }
 
 Position FindByteSequence(const std::string& bytes, const std::string& sequence,
                           std::size_t from) {
-  if (sequence.empty() || from > bytes.size() ||
-      sequence.size() > bytes.size() - from)
+  if (sequence.empty() || from > bytes.size() || sequence.size() > bytes.size() - from)
     return kNotFound;
   const std::size_t at = bytes.find(sequence, from);
   return at == std::string::npos ? kNotFound : static_cast<Position>(at);
@@ -59,8 +58,9 @@ Position FindByteSequence(const std::string& bytes, const std::string& sequence,
 std::vector<std::string> SplitBytes(const std::string& bytes,
                                     const std::string& separator) {
   return SplitWith(bytes, separator,
-                   [](const std::string& b, const std::string& s,
-                      std::size_t from) { return FindByteSequence(b, s, from); });
+                   [](const std::string& b, const std::string& s, std::size_t from) {
+                     return FindByteSequence(b, s, from);
+                   });
 }
 
 std::string ReplaceByteRange(const std::string& bytes, std::size_t position,

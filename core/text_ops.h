@@ -21,8 +21,7 @@ Position FindText(const std::string& text, const std::string& needle,
 
 // Cuts `text` at every `separator` found by FindText's walk. Empty inner
 // pieces stay, an empty tail is dropped, the empty text gives no pieces.
-std::vector<std::string> SplitText(const std::string& text,
-                                   const std::string& separator);
+std::vector<std::string> SplitText(const std::string& text, const std::string& separator);
 
 // First occurrence of `sequence` at or after `from`, byte by byte.
 // kNotFound for an empty sequence or one longer than what is searched.

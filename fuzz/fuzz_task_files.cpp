@@ -7,7 +7,10 @@
 // - whenever it holds anything but its old bytes, the backup holds them;
 // - a success notice comes only when the files are as on success, and every
 //   failure notice leaves the task file as it was;
-// - no temporary file and no open descriptor is left, nothing is thrown.
+// - no temporary file and no open descriptor is left, nothing is thrown;
+// - a fault that failed the create, a write, the flush, the mode change,
+//   the close or the rename of a file being written ends in that write's
+//   failure notice: the data may not be on disk, so never in success.
 //
 // Input: a flags byte, the failing call's number (0: none), the fault, the
 // old and the new address's length bytes, an offset byte, the backup's
@@ -72,6 +75,33 @@ void CheckNothingLeft() {
   for (const std::string& name : MemoryFiles::Names())
     Check(name == kTask || name == kBackup, "a temporary file is left");
   Check(!MemoryFiles::OpenDescriptors(), "a descriptor is left open");
+}
+
+// The file that a failed call was writing: the backup, the task file, or
+// none when the call failed no write.
+enum class Written { kNone, kTask, kBackup };
+Written WriteFailedBy(const MemoryFiles::Hit& hit) {
+  if (hit.function == nullptr || !hit.failed || !hit.on_written) return Written::kNone;
+  const std::string f = hit.function;
+  if (f != "open" && f != "write" && f != "fsync" && f != "fchmod" && f != "close" &&
+      f != "rename")
+    return Written::kNone;
+  // A temporary file's name starts with its target's.
+  return hit.path.compare(0, kBackup.size(), kBackup) == 0 ? Written::kBackup
+                                                           : Written::kTask;
+}
+
+void CheckFailedWrite(Written written, const State& before, const State& after,
+                      const RecordingWindow& window, std::uint8_t flags) {
+  if (written == Written::kNone) return;
+  const std::vector<std::string> notices = window.Notices();
+  const std::string own = notices.empty() ? "" : notices.back();
+  const char* expected = (flags & kRestore)            ? texts::kNoticeRestoreWriteFailed
+                         : written == Written::kBackup ? texts::kNoticeBackupFailed
+                                                       : texts::kNoticeModifyWriteFailed;
+  Check(own == expected, "a failed write ended otherwise than in its failure notice");
+  Check(after.task_present == before.task_present && after.task == before.task,
+        "a failed write changed the task file");
 }
 
 void CheckRewrite(const State& before, const State& after, const RecordingWindow& window,
@@ -230,9 +260,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool faulted =
       fault != Fault::kNone && fail_at != 0 && MemoryFiles::CallsMade() >= fail_at;
+  const Written failed_write = WriteFailedBy(MemoryFiles::LastHit());
   MemoryFiles::FailCall(0, Fault::kNone);
   const State after = Snapshot();
   CheckNothingLeft();
+  CheckFailedWrite(failed_write, before, after, window, flags);
   if (flags & kRestore)
     CheckRestore(before, after, window, faulted, flags);
   else

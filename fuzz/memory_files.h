@@ -56,12 +56,21 @@ class MemoryFiles {
     Reset();
   }
 
+  // The call that the fault hit, and what it did to it.
+  struct Hit {
+    const char* function = nullptr;  // nullptr: no call was hit
+    std::string path;                // of the file the call worked on
+    bool on_written = false;         // a descriptor opened to write, or an open to create
+    bool failed = false;             // it gave an error or threw, not a short transfer
+  };
+
   static void Reset() {
     Files().clear();
     Descriptors().clear();
     calls_made() = 0;
     fail_at() = 0;
     fault() = Fault::kNone;
+    hit() = {};
   }
 
   // Makes the `call`-th platform call from now (1 the next one; 0 none)
@@ -70,8 +79,10 @@ class MemoryFiles {
     calls_made() = 0;
     fail_at() = call;
     fault() = how;
+    hit() = {};
   }
   static unsigned CallsMade() { return calls_made(); }
+  static const Hit& LastHit() { return hit(); }
 
   static void Put(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     Files()[path] = std::make_shared<File>(File{bytes, mode});
@@ -91,6 +102,7 @@ class MemoryFiles {
  private:
   struct Open_ {
     std::shared_ptr<File> file;
+    std::string path;
     bool writable;
     std::size_t position;
     bool ended = false;  // reads give the end from now on
@@ -116,15 +128,31 @@ class MemoryFiles {
     static Fault f = Fault::kNone;
     return f;
   }
+  static Hit& hit() {
+    static Hit h;
+    return h;
+  }
 
-  // Counts the call; gives the fault this call must show, if any.
-  static Fault Injected() {
+  // Counts the call; gives the fault this call must show, if any, and
+  // notes which call that is.
+  static Fault Injected(const char* function, const std::string& path, bool on_written) {
     ++calls_made();
-    return calls_made() == fail_at() ? fault() : Fault::kNone;
+    if (calls_made() != fail_at() || fault() == Fault::kNone) return Fault::kNone;
+    hit() = {function, path, on_written, false};
+    return fault();
+  }
+  static Fault InjectedOn(const char* function, int fd) {
+    const Open_* open = Descriptor(fd);
+    return Injected(function, open ? open->path : "", open && open->writable);
   }
   static int Failed(int error) {
     errno = error;
     return -1;
+  }
+  // The injected fault makes the call fail.
+  static int FailedByFault(int error) {
+    hit().failed = true;
+    return Failed(error);
   }
   // The errno a failing call of a plain kind gives.
   static int ErrorOf(Fault how, int fallback) {
@@ -143,8 +171,8 @@ class MemoryFiles {
   }
 
   static int Open(const char* path, int flags, mode_t mode) {
-    const Fault how = Injected();
-    if (how != Fault::kNone) return Failed(ErrorOf(how, EIO));
+    const Fault how = Injected("open", path, (flags & O_CREAT) != 0);
+    if (how != Fault::kNone) return FailedByFault(ErrorOf(how, EIO));
     auto found = Files().find(path);
     if (found == Files().end()) {
       if (!(flags & O_CREAT)) return Failed(ENOENT);
@@ -156,11 +184,11 @@ class MemoryFiles {
     if (flags & O_TRUNC) found->second->bytes.clear();
     int fd = 3;
     while (Descriptors().count(fd)) ++fd;
-    Descriptors()[fd] = Open_{found->second, writable, 0, false};
+    Descriptors()[fd] = Open_{found->second, path, writable, 0, false};
     return fd;
   }
   static ssize_t Read(int fd, void* buffer, std::size_t count) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("read", fd);
     Open_* open = Descriptor(fd);
     if (!open) return Failed(EBADF);
     const std::string& bytes = open->file->bytes;
@@ -173,21 +201,21 @@ class MemoryFiles {
     } else if (how == Fault::kShort) {
       n /= 2;
     } else if (how != Fault::kNone) {
-      return Failed(EIO);
+      return FailedByFault(EIO);
     }
     std::memcpy(buffer, bytes.data() + open->position, n);
     open->position += n;
     return static_cast<ssize_t>(n);
   }
   static ssize_t Write(int fd, const void* buffer, std::size_t count) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("write", fd);
     Open_* open = Descriptor(fd);
     if (!open || !open->writable) return Failed(EBADF);
     std::size_t n = count;
     if (how == Fault::kShort)
       n /= 2;
     else if (how != Fault::kNone)
-      return Failed(ErrorOf(how, EIO));
+      return FailedByFault(ErrorOf(how, EIO));
     std::string& bytes = open->file->bytes;
     if (bytes.size() < open->position + n) bytes.resize(open->position + n);
     std::memcpy(&bytes[open->position], buffer, n);
@@ -195,15 +223,15 @@ class MemoryFiles {
     return static_cast<ssize_t>(n);
   }
   static int Fsync(int fd) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("fsync", fd);
     if (!Descriptor(fd)) return Failed(EBADF);
-    return how == Fault::kNone ? 0 : Failed(ErrorOf(how, EIO));
+    return how == Fault::kNone ? 0 : FailedByFault(ErrorOf(how, EIO));
   }
   static int Close(int fd) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("close", fd);
     // Closed whatever it reports, as POSIX closes the descriptor.
     if (Descriptors().erase(fd) == 0) return Failed(EBADF);
-    return how == Fault::kNone ? 0 : Failed(ErrorOf(how, EIO));
+    return how == Fault::kNone ? 0 : FailedByFault(ErrorOf(how, EIO));
   }
   static int Fill(const File& file, struct stat* info) {
     *info = {};
@@ -212,29 +240,29 @@ class MemoryFiles {
     return 0;
   }
   static int Fstat(int fd, struct stat* info) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("fstat", fd);
     Open_* open = Descriptor(fd);
     if (!open) return Failed(EBADF);
-    if (how != Fault::kNone) return Failed(EIO);
+    if (how != Fault::kNone) return FailedByFault(EIO);
     return Fill(*open->file, info);
   }
   static int Stat(const char* path, struct stat* info) {
-    const Fault how = Injected();
-    if (how != Fault::kNone) return Failed(ErrorOf(how, EIO));
+    const Fault how = Injected("stat", path, false);
+    if (how != Fault::kNone) return FailedByFault(ErrorOf(how, EIO));
     const File* file = Get(path);
     return file ? Fill(*file, info) : Failed(ENOENT);
   }
   static int Fchmod(int fd, mode_t mode) {
-    const Fault how = Injected();
+    const Fault how = InjectedOn("fchmod", fd);
     Open_* open = Descriptor(fd);
     if (!open) return Failed(EBADF);
-    if (how != Fault::kNone) return Failed(ErrorOf(how, EIO));
+    if (how != Fault::kNone) return FailedByFault(ErrorOf(how, EIO));
     open->file->mode = mode & 07777;
     return 0;
   }
   static int Rename(const char* from, const char* to) {
-    const Fault how = Injected();
-    if (how != Fault::kNone) return Failed(ErrorOf(how, EIO));
+    const Fault how = Injected("rename", to, true);
+    if (how != Fault::kNone) return FailedByFault(ErrorOf(how, EIO));
     const auto found = Files().find(from);
     if (found == Files().end()) return Failed(ENOENT);
     const std::shared_ptr<File> file = found->second;
@@ -243,12 +271,15 @@ class MemoryFiles {
     return 0;
   }
   static int Unlink(const char* path) {
-    const Fault how = Injected();
-    if (how != Fault::kNone) return Failed(ErrorOf(how, EIO));
+    const Fault how = Injected("unlink", path, false);
+    if (how != Fault::kNone) return FailedByFault(ErrorOf(how, EIO));
     return Files().erase(path) ? 0 : Failed(ENOENT);
   }
   static void Allocate(std::string& bytes, std::size_t size) {
-    if (Injected() == Fault::kNoMemory) throw std::bad_alloc();
+    if (Injected("Allocate", "", false) == Fault::kNoMemory) {
+      hit().failed = true;
+      throw std::bad_alloc();
+    }
     bytes.resize(size);
   }
 };

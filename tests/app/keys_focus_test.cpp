@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "control_styles.h"
 #include "control_table.h"
 #include "texts.h"
 #include "window_fixture.h"
@@ -69,6 +70,38 @@ TEST_F(KeysTest, EscClosesTheWindowWhereverTheFocusIs) {
   }
 }
 
+// Enter's characters that reached a control, counted by a subclass: only
+// one control at a time is watched.
+int g_enter_chars = 0;
+WNDPROC g_watched_procedure = nullptr;
+
+LRESULT CALLBACK CountEnterChars(HWND window, UINT message, WPARAM wparam,
+                                 LPARAM lparam) {
+  if (message == WM_CHAR && wparam == '\r') ++g_enter_chars;
+  return CallWindowProcA(g_watched_procedure, window, message, wparam, lparam);
+}
+
+class EnterCharsOf {
+ public:
+  explicit EnterCharsOf(HWND control) : control_(control) {
+    g_enter_chars = 0;
+    g_watched_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountEnterChars)));
+  }
+  ~EnterCharsOf() {
+    SetWindowLongPtrA(control_, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(g_watched_procedure));
+  }
+  EnterCharsOf(const EnterCharsOf&) = delete;
+  EnterCharsOf& operator=(const EnterCharsOf&) = delete;
+  int count() const { return g_enter_chars; }
+
+ private:
+  HWND control_;
+};
+
+// Enter's character reaches only the tall boxes. Windows answers it with a
+// beep in a one-line box (Wine stays silent), so there it must never arrive.
 TEST_F(KeysTest, EnterStartsALineInTallBoxesAndDoesNothingElsewhere) {
   // OpenButton is left out: a wrong click there would block in the dialog.
   const struct {
@@ -83,7 +116,11 @@ TEST_F(KeysTest, EnterStartsALineInTallBoxesAndDoesNothingElsewhere) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.role));
     SetFocus(Control(c.role));
-    PressKey(VK_RETURN);
+    {
+      const EnterCharsOf chars(Control(c.role));
+      PressKey(VK_RETURN);
+      EXPECT_EQ(chars.count(), IsMultilineBox(c.role) ? 1 : 0);
+    }
     EXPECT_EQ(GetFocus(), Control(c.role));
     if (c.text_after != nullptr) {
       EXPECT_EQ(TextOf(Control(c.role)), c.text_after);

@@ -58,9 +58,10 @@ TEST(ProgramFolderTest, OfAnExeInADriveRootMovesToThatRoot) {
   ASSERT_EQ(std::string(windows.data(), 3), "C:\\");
   ASSERT_TRUE(SetCurrentDirectoryA(windows.data()));
 
-  SetCurrentDirectoryA(FolderOf("C:\\fenlodar.exe").c_str());
+  const bool moved = MoveToFolderOf("C:\\fenlodar.exe");
   const std::string moved_to = CurrentFolder();
   SetCurrentDirectoryA(start.c_str());
+  EXPECT_TRUE(moved);
   EXPECT_EQ(moved_to, "C:\\");
 }
 

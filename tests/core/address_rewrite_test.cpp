@@ -62,35 +62,49 @@ TEST_F(RewriteTest, NothingLoadedTouchesNoFile) {
   EXPECT_TRUE(folder.Entries().empty()) << "no stray .bak in the working directory";
 }
 
+// The file grows or shrinks by the difference for each replacement: a new
+// address of the old one's length would hide a rewrite that overwrites
+// bytes in place instead of replacing the old address's range.
 TEST_F(RewriteTest, ReplacesTheFirstTwoOccurrences) {
+  const std::string kLonger = kNew + "?from=mirror-2";
+  const std::string kShorter = "http://a.example/t.zip";
   const struct {
     const char* why;
-    std::vector<std::string> before, after;
+    std::size_t before;  // occurrences of the old address
   } cases[] = {
-      {"once", {kOld}, {kNew}},
-      {"twice", {kOld, kOld}, {kNew, kNew}},
-      {"three times: the third stays", {kOld, kOld, kOld}, {kNew, kNew, kOld}},
+      {"once", 1},
+      {"twice", 2},
+      {"three times: the third stays", 3},
   };
-  for (const auto& c : cases) {
-    const std::string original = Layout(c.before);
-    const std::string path = Load(original);
-    OnModifyClicked(window);
-    const std::string rewritten = ReadWholeFile(path);
-    EXPECT_EQ(rewritten, Layout(c.after)) << c.why;
-    const std::size_t replaced = std::min<std::size_t>(c.before.size(), 2);
-    EXPECT_EQ(rewritten.size() - original.size(), replaced * (kNew.size() - kOld.size()))
-        << c.why;
-    EXPECT_EQ(Backup(), original) << c.why;
-    // Only a backslash separates: a POSIX path is its own name.
+  for (const std::string& typed : {kNew, kLonger, kShorter}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.why) + ", typed " + typed);
+      const std::vector<std::string> before(c.before, kOld);
+      std::vector<std::string> after = before;
+      const std::size_t replaced = std::min<std::size_t>(c.before, 2);
+      for (std::size_t i = 0; i < replaced; ++i) after[i] = typed;
+      const std::string original = Layout(before);
+      const std::string path = Load(original, typed);
+      OnModifyClicked(window);
+      const std::string rewritten = ReadWholeFile(path);
+      EXPECT_EQ(rewritten, Layout(after));
+      const auto growth = static_cast<std::ptrdiff_t>(typed.size()) -
+                          static_cast<std::ptrdiff_t>(kOld.size());
+      EXPECT_EQ(static_cast<std::ptrdiff_t>(rewritten.size()) -
+                    static_cast<std::ptrdiff_t>(original.size()),
+                static_cast<std::ptrdiff_t>(replaced) * growth);
+      EXPECT_EQ(Backup(), original);
+      // Only a backslash separates: a POSIX path is its own name.
 #ifdef _WIN32
-    const std::string name = "t.td.cfg";
+      const std::string name = "t.td.cfg";
 #else
-    const std::string name = path;
+      const std::string name = path;
 #endif
-    const std::vector<WindowEvent> expected = {
-        SetBox(Box::TaskNameBox, name), SetBox(Box::OriginalAddressBox, kNew),
-        SetBox(Box::ReferrerBox, kRef), Notice(texts::kNoticeModifyDone)};
-    EXPECT_EQ(window.events, expected) << c.why;
+      const std::vector<WindowEvent> expected = {
+          SetBox(Box::TaskNameBox, name), SetBox(Box::OriginalAddressBox, typed),
+          SetBox(Box::ReferrerBox, kRef), Notice(texts::kNoticeModifyDone)};
+      EXPECT_EQ(window.events, expected);
+    }
   }
 }
 

@@ -120,6 +120,7 @@ TEST_F(RestoreTest, TaskFileOrBackupOver16MiBIsRefusedBeforeEitherIsRead) {
     }
     CallTableGuard guard;
     guard.Count(path);
+    guard.Count(backup);
     OnRestoreClicked(window);
     EXPECT_EQ(window.events,
               (std::vector<WindowEvent>{SetBox(Box::OriginalAddressBox, ""),

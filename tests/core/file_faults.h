@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "file_io_calls.h"
 
@@ -31,10 +32,16 @@ class CallTableGuard {
   // reports the end: every file read stops early.
   void EndReadsEarly();
   // Counts the opens for reading of `path`, and the moves of a finished
-  // file onto it (a ReplaceFileA or MoveFileExA, or a rename).
+  // file onto it (a ReplaceFileA or MoveFileExA, or a rename); called
+  // again, counts those of another path as well.
   void Count(const std::string& path);
+  static bool Counted(const char* path) {
+    for (const std::string& counted : counted_paths)
+      if (counted == path) return true;
+    return false;
+  }
 
-  static inline std::string counted_path;
+  static inline std::vector<std::string> counted_paths;
   static inline int reads_opened = 0;
   static inline int replaced = 0;
   static inline long long reading = -1;  // the handle or descriptor cut short
@@ -60,7 +67,7 @@ inline BOOL WINAPI EarlyEndReadFile(HANDLE h, LPVOID buffer, DWORD n, LPDWORD go
 inline HANDLE WINAPI CountingCreateFileA(LPCSTR path, DWORD access, DWORD share,
                                          LPSECURITY_ATTRIBUTES sa, DWORD disposition,
                                          DWORD flags, HANDLE model) {
-  if (path == CallTableGuard::counted_path && access == GENERIC_READ)
+  if (CallTableGuard::Counted(path) && access == GENERIC_READ)
     ++CallTableGuard::reads_opened;
   CallTableGuard::reading = -1;  // a new file: its first read is cut short
   return RealFileCalls().CreateFileA(path, access, share, sa, disposition, flags, model);
@@ -68,12 +75,12 @@ inline HANDLE WINAPI CountingCreateFileA(LPCSTR path, DWORD access, DWORD share,
 inline BOOL WINAPI CountingReplaceFileA(LPCSTR replaced, LPCSTR replacement,
                                         LPCSTR backup, DWORD flags, LPVOID exclude,
                                         LPVOID reserved) {
-  if (replaced == CallTableGuard::counted_path) ++CallTableGuard::replaced;
+  if (CallTableGuard::Counted(replaced)) ++CallTableGuard::replaced;
   return RealFileCalls().ReplaceFileA(replaced, replacement, backup, flags, exclude,
                                       reserved);
 }
 inline BOOL WINAPI CountingMoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
-  if (to == CallTableGuard::counted_path) ++CallTableGuard::replaced;
+  if (CallTableGuard::Counted(to)) ++CallTableGuard::replaced;
   return RealFileCalls().MoveFileExA(from, to, flags);
 }
 #else
@@ -83,13 +90,13 @@ inline ssize_t EarlyEndRead(int fd, void* buffer, std::size_t n) {
   return RealFileCalls().read(fd, buffer, n > 1 ? n / 2 : n);
 }
 inline int CountingOpen(const char* path, int flags, mode_t mode) {
-  if (path == CallTableGuard::counted_path && (flags & O_ACCMODE) == O_RDONLY)
+  if (CallTableGuard::Counted(path) && (flags & O_ACCMODE) == O_RDONLY)
     ++CallTableGuard::reads_opened;
   CallTableGuard::reading = -1;  // a new file: its first read is cut short
   return RealFileCalls().open(path, flags, mode);
 }
 inline int CountingRename(const char* from, const char* to) {
-  if (to == CallTableGuard::counted_path) ++CallTableGuard::replaced;
+  if (CallTableGuard::Counted(to)) ++CallTableGuard::replaced;
   return RealFileCalls().rename(from, to);
 }
 #endif
@@ -97,7 +104,7 @@ inline int CountingRename(const char* from, const char* to) {
 }  // namespace file_faults
 
 inline CallTableGuard::CallTableGuard() : saved_(PlatformFileCalls()) {
-  counted_path.clear();
+  counted_paths.clear();
   reads_opened = 0;
   replaced = 0;
   reading = -1;
@@ -118,7 +125,7 @@ inline void CallTableGuard::EndReadsEarly() {
 }
 
 inline void CallTableGuard::Count(const std::string& path) {
-  counted_path = path;
+  counted_paths.push_back(path);
 #ifdef _WIN32
   calls().CreateFileA = file_faults::CountingCreateFileA;
   calls().ReplaceFileA = file_faults::CountingReplaceFileA;

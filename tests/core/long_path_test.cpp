@@ -1,13 +1,16 @@
 // Paths at the ANSI calls' limit, under Wine: a task path of 255 bytes,
 // whose backup path is 259, is the longest that works; 256 cannot have a
 // backup. A temporary name fits beside every such task file; where none
-// fits (a long folder and a short name), the write is made in place.
+// fits (a long folder and a short name), the write is made in place. Which
+// write was made shows in the moves of a finished file onto its target:
+// an atomic write makes one, an in-place write none.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "backup_restore.h"
+#include "file_faults.h"
 #include "rewrite_fixture.h"
 #include "texts.h"
 
@@ -65,15 +68,20 @@ TEST_F(LongPathTest, RewriteAndRestoreUpToA255BytePath) {
     ASSERT_EQ(window.boxes[Box::OriginalAddressBox], kOld);
     window.boxes[Box::NewAddressBox] = kNew;
     window.events.clear();
+    CallTableGuard guard;
+    guard.Count(path);
+    guard.Count(BackupPathOf(path));
     OnModifyClicked(window);
     EXPECT_EQ(window.Notices(), Notices{texts::kNoticeModifyDone});
     EXPECT_EQ(ReadWholeFile(path), Layout({kNew, kNew}));
     EXPECT_EQ(BackupPathOf(path).size(), length + 4);
     EXPECT_EQ(ReadWholeFile(BackupPathOf(path)), original);
+    EXPECT_EQ(CallTableGuard::replaced, 2) << "the backup and the task file, atomically";
     window.events.clear();
     OnRestoreClicked(window);
     EXPECT_EQ(window.Notices(), Notices{texts::kNoticeRestoreDone});
     EXPECT_EQ(ReadWholeFile(path), original);
+    EXPECT_EQ(CallTableGuard::replaced, 3) << "the task file, atomically";
     EXPECT_EQ(EntriesOf(path.substr(0, path.size() - 9)),
               (std::vector<std::string>{"t.td.cfg", "t.td.cfg.bak"}));
     RemoveDirectoryA(path.substr(0, path.size() - 9).c_str());  // fails: not empty; next
@@ -109,6 +117,9 @@ TEST_F(LongPathTest, WhereNoTemporaryNameFitsTheWriteIsMadeInPlace) {
   const std::string path = PutTask(251, "y", original);
   window.boxes[Box::OriginalAddressBox] = kOld;
   window.boxes[Box::NewAddressBox] = kNew;
+  CallTableGuard guard;
+  guard.Count(path);
+  guard.Count(BackupPathOf(path));
   OnModifyClicked(window);
   EXPECT_EQ(window.Notices(),
             (Notices{texts::kNoticeNotTaskFile, texts::kNoticeModifyDone}));
@@ -117,6 +128,7 @@ TEST_F(LongPathTest, WhereNoTemporaryNameFitsTheWriteIsMadeInPlace) {
   window.events.clear();
   OnRestoreClicked(window);
   EXPECT_EQ(ReadWholeFile(path), original);
+  EXPECT_EQ(CallTableGuard::replaced, 0) << "written in place";
   EXPECT_EQ(EntriesOf(path.substr(0, path.size() - 2)),
             (std::vector<std::string>{"y", "y.bak"}));
 }

@@ -55,8 +55,8 @@ std::string TempFolder::Put(const std::string& name, const std::string& bytes) c
   EXPECT_NE(file, INVALID_HANDLE_VALUE) << full;
   DWORD written = 0;
   if (!bytes.empty()) {
-    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                          &written, nullptr));
+    EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                          nullptr));
   }
   CloseHandle(file);
 #else
@@ -77,11 +77,13 @@ std::string TempFolder::MakeFolder(const std::string& name) const {
   return full;
 }
 
-std::vector<std::string> TempFolder::Entries() const {
+std::vector<std::string> TempFolder::Entries() const { return EntriesOf(path_); }
+
+std::vector<std::string> EntriesOf(const std::string& dir) {
   std::vector<std::string> names;
 #ifdef _WIN32
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((path_ + "\\*").c_str(), &found);
+  HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
   do {
     const std::string name = found.cFileName;
@@ -89,7 +91,7 @@ std::vector<std::string> TempFolder::Entries() const {
   } while (FindNextFileA(search, &found));
   FindClose(search);
 #else
-  for (const auto& entry : std::filesystem::directory_iterator(path_))
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
     names.push_back(entry.path().filename().string());
 #endif
   std::sort(names.begin(), names.end());

@@ -37,4 +37,7 @@ class TempFolder {
   std::string path_;
 };
 
+// Names of every entry in the folder at `dir`, sorted.
+std::vector<std::string> EntriesOf(const std::string& dir);
+
 }  // namespace fenlodar::testing

@@ -81,6 +81,7 @@ inline constexpr TextCase kAllTexts[] = {
     {"kBatchErrorSamePrefixes", texts::kBatchErrorSamePrefixes, "旧地址开头与新地址开头相同"},
     {"kBatchErrorNothingAt", texts::kBatchErrorNothingAt, "找不到: "},
     {"kBatchErrorNoWildcardMatch", texts::kBatchErrorNoWildcardMatch, "没有与通配符匹配的任务文件: "},
+    {"kBatchErrorFolderUnread", texts::kBatchErrorFolderUnread, "无法读取文件夹: "},
 };
 
 }  // namespace fenlodar::testing

@@ -213,7 +213,7 @@ TEST_F(ToolTest, RepairRoadThroughTheFileDialog) {
   const std::string other = "http://cdn.example.org/v2/setup-2.4.zip";
   const std::string other_referrer = "http://www.example.org/setup";
   folder_.Put("setup-2.4.zip.td.cfg", TypicalTaskFile(other, other_referrer));
-  tool_.Click(Control::ReloadButton);
+  tool_.ClickAndWait(Control::ReloadButton);
   EXPECT_TRUE(
       Eventually([&] { return tool_.Text(Control::OriginalAddressBox) == other; }));
   ExpectBoxes("setup-2.4.zip.td.cfg", other, other_referrer);
@@ -565,7 +565,7 @@ TEST_F(VisitTest, OnlyWebAddressesGoToTheBrowser) {
   const std::string task =
       folder_.Put("a.td.cfg", TypicalTaskFile(kOldAddress, kReferrer));
   LoadByDrop(task, "a.td.cfg", kOldAddress, kReferrer);
-  tool_.Click(Control::VisitButton);
+  tool_.ClickAndWait(Control::VisitButton);
   EXPECT_TRUE(Eventually([&] { return Requests().size() == 1; }));
   ExpectNoNotice();
 
@@ -586,12 +586,13 @@ TEST_F(VisitTest, OnlyWebAddressesGoToTheBrowser) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.referrer);
     tool_.Type(Control::ReferrerBox, c.referrer);
-    tool_.Click(Control::VisitButton);
     if (!c.opened_as.empty()) {
+      tool_.ClickAndWait(Control::VisitButton);
       expected.push_back(c.opened_as);
       EXPECT_TRUE(Eventually([&] { return Requests().size() == expected.size(); }));
       ExpectNoNotice();
     } else {
+      tool_.Click(Control::VisitButton);
       ExpectNotice(texts::kNoticeReferrerNotWebAddress);
     }
   }

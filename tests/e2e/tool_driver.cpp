@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "texts.h"
@@ -119,51 +122,131 @@ std::string WindowsPathOfUnixPath(const std::string& unix_path) {
   return path;
 }
 
+namespace {
+
+// The one thread that sends the driver's messages, for the whole run. A
+// thread started per message costs a thread start each time, and one left
+// behind at every timeout. While a send that has outlived its deadline is
+// still unanswered, every later one fails at once: the tool is hung, and
+// waiting the whole deadline again for each question turns one hang into
+// minutes.
+class Sender {
+ public:
+  static Sender& Instance() {
+    // Never destroyed: at exit the thread may still wait on a hung tool.
+    static Sender* sender = new Sender;
+    return *sender;
+  }
+
+  std::optional<LRESULT> Call(std::function<LRESULT()> call, milliseconds deadline) {
+    auto job = std::make_shared<Job>();
+    job->call = std::move(call);
+    std::future<LRESULT> answer = job->answer.get_future();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (overdue_) return std::nullopt;
+      jobs_.push_back(job);
+    }
+    wake_.notify_one();
+    if (answer.wait_for(deadline) != std::future_status::ready) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!job->done) {
+        overdue_ = true;
+        return std::nullopt;
+      }
+    }
+    return answer.get();
+  }
+
+  bool Overdue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return overdue_;
+  }
+
+ private:
+  struct Job {
+    std::function<LRESULT()> call;
+    std::promise<LRESULT> answer;
+    bool done = false;  // guarded by mutex_
+  };
+
+  Sender() {
+    std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    for (;;) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return !jobs_.empty(); });
+        job = jobs_.front();
+        jobs_.pop_front();
+      }
+      const LRESULT result = job->call();
+      {
+        // Answered, if late (or the tool ended): later questions get their
+        // own deadline again.
+        std::lock_guard<std::mutex> lock(mutex_);
+        job->done = true;
+        overdue_ = false;
+      }
+      job->answer.set_value(result);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+  bool overdue_ = false;
+};
+
+}  // namespace
+
 std::optional<LRESULT> SendWithin(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                   milliseconds deadline) {
-  // The thread is left behind on a timeout; it ends when the tool is killed.
-  auto result = std::make_shared<std::promise<LRESULT>>();
-  std::future<LRESULT> answer = result->get_future();
-  std::thread([=] {
-    result->set_value(SendMessageA(window, message, wparam, lparam));
-  }).detach();
-  if (answer.wait_for(deadline) != std::future_status::ready) return std::nullopt;
-  return answer.get();
+  return CallWithin([=] { return SendMessageA(window, message, wparam, lparam); },
+                    deadline);
+}
+
+std::optional<LRESULT> CallWithin(std::function<LRESULT()> call, milliseconds deadline) {
+  return Sender::Instance().Call(std::move(call), deadline);
 }
 
 std::optional<std::string> TextOf(HWND window) {
   const auto length = SendWithin(window, WM_GETTEXTLENGTH, 0, 0);
   if (!length) return std::nullopt;
-  // Shared with the worker, which may outlive this call.
+  // Shared with the sender, which may still use it after a timeout.
   auto buffer =
       std::make_shared<std::vector<char>>(static_cast<std::size_t>(*length) + 2);
-  auto result = std::make_shared<std::promise<LRESULT>>();
-  std::future<LRESULT> answer = result->get_future();
-  std::thread([=] {
-    result->set_value(SendMessageA(window, WM_GETTEXT, buffer->size(),
-                                   reinterpret_cast<LPARAM>(buffer->data())));
-  }).detach();
-  if (answer.wait_for(kDeadline) != std::future_status::ready) return std::nullopt;
-  const LRESULT copied = answer.get();
+  const std::optional<LRESULT> copied = CallWithin(
+      [=] {
+        return SendMessageA(window, WM_GETTEXT, buffer->size(),
+                            reinterpret_cast<LPARAM>(buffer->data()));
+      },
+      kDeadline);
+  if (!copied) return std::nullopt;
   return std::string(buffer->data(),
-                     static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
+                     static_cast<std::size_t>(std::max<LRESULT>(*copied, 0)));
 }
 
 bool SetTextOf(HWND window, const std::string& text) {
   auto copy = std::make_shared<std::string>(text);
-  auto result = std::make_shared<std::promise<LRESULT>>();
-  std::future<LRESULT> answer = result->get_future();
-  std::thread([=] {
-    result->set_value(
-        SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy->c_str())));
-  }).detach();
-  return answer.wait_for(kDeadline) == std::future_status::ready && answer.get() != 0;
+  const std::optional<LRESULT> set = CallWithin(
+      [=] {
+        return SendMessageA(window, WM_SETTEXT, 0,
+                            reinterpret_cast<LPARAM>(copy->c_str()));
+      },
+      kDeadline);
+  return set.value_or(0) != 0;
 }
 
 bool Eventually(const std::function<bool()>& done, milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   for (;;) {
     if (done()) return true;
+    // A tool that has not answered makes nothing come true.
+    if (Sender::Instance().Overdue()) return false;
     if (std::chrono::steady_clock::now() >= end) return false;
     Sleep(20);
   }
@@ -306,6 +389,12 @@ void RunningTool::Click(Control which) const {
                   << ")";
 }
 
+void RunningTool::ClickAndWait(Control which) const {
+  if (!SendWithin(control(which), BM_CLICK, 0, 0))
+    ADD_FAILURE() << "the tool did not finish a click on its " << NameOf(which)
+                  << " within " << kDeadline.count() << " ms";
+}
+
 HWND RunningTool::VisibleDialog() const {
   for (HWND window : VisibleTopLevelWindowsOf(process_.dwProcessId))
     if (ClassOf(window) == kDialogClass) return window;
@@ -338,7 +427,9 @@ std::optional<Notice> RunningTool::AnswerNotice(milliseconds deadline) const {
 }
 
 bool RunningTool::NoNoticeWithin(milliseconds wait) const {
-  return !Eventually([&] { return VisibleDialog() != nullptr; }, wait);
+  if (Eventually([&] { return VisibleDialog() != nullptr; }, wait)) return false;
+  // A tool stuck in a handler shows nothing either.
+  return SendWithin(window_, WM_NULL, 0, 0).has_value();
 }
 
 HWND RunningTool::WaitForFileDialog(milliseconds deadline) const {
@@ -384,13 +475,13 @@ std::vector<std::string> FilterLabelsOf(HWND dialog) {
   }
   for (LRESULT row = 0; row < *count; ++row) {
     auto buffer = std::make_shared<std::vector<wchar_t>>(1024);
-    auto result = std::make_shared<std::promise<LRESULT>>();
-    std::future<LRESULT> answer = result->get_future();
-    std::thread([=] {
-      result->set_value(SendMessageW(list, CB_GETLBTEXT, row,
-                                     reinterpret_cast<LPARAM>(buffer->data())));
-    }).detach();
-    if (answer.wait_for(kDeadline) != std::future_status::ready) {
+    const std::optional<LRESULT> copied = CallWithin(
+        [=] {
+          return SendMessageW(list, CB_GETLBTEXT, row,
+                              reinterpret_cast<LPARAM>(buffer->data()));
+        },
+        kDeadline);
+    if (!copied) {
       ADD_FAILURE() << "the file dialog did not give file type " << row << " in time";
       break;
     }

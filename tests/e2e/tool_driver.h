@@ -1,8 +1,8 @@
 // Works the real fenlodar.exe from outside, the way a user would: starts it,
 // finds its window by title, reads and types into its boxes, clicks its
 // buttons, answers its message boxes and file dialog. Every message sent
-// to the tool goes through a worker thread with a deadline, so a tool that
-// hangs fails the test instead of hanging the run.
+// to the tool goes through one sending thread with a deadline, so a tool
+// that hangs fails the test instead of hanging the run.
 #pragma once
 
 #include <windows.h>
@@ -30,14 +30,19 @@ inline const milliseconds kStartDeadline = Scaled(milliseconds{60000});
 // "Z:\..." for a path of the Linux side (how Wine shows its root).
 std::string WindowsPathOfUnixPath(const std::string& unix_path);
 
-// SendMessageA on a worker thread; nothing when it has not returned in time.
+// SendMessageA on the driver's one sending thread; nothing when it has not
+// returned in time, and nothing at once while an earlier send is overdue.
 std::optional<LRESULT> SendWithin(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                  milliseconds deadline = kDeadline);
+// Any call that sends to the tool, made the same way.
+std::optional<LRESULT> CallWithin(std::function<LRESULT()> call,
                                   milliseconds deadline = kDeadline);
 // WM_GETTEXT / WM_SETTEXT across the process boundary, bytes as they are.
 std::optional<std::string> TextOf(HWND window);
 bool SetTextOf(HWND window, const std::string& text);
 
-// Polls `done` until it holds or the deadline passes.
+// Polls `done` until it holds or the deadline passes; gives up at once
+// while a send to the tool is overdue.
 bool Eventually(const std::function<bool()>& done, milliseconds deadline = kDeadline);
 
 std::string ClassOf(HWND window);
@@ -93,11 +98,15 @@ class RunningTool {
   void Type(Control which, const std::string& text) const;
   // Posted, so a handler that shows a message box does not block the driver.
   void Click(Control which) const;
+  // Sent, for a click that must show nothing: a handler that does not
+  // return within the deadline fails the test.
+  void ClickAndWait(Control which) const;
 
   // Waits for a message box of the tool, records it and presses OK; fails
   // the test when the box cannot be read or does not go away.
   std::optional<Notice> AnswerNotice(milliseconds deadline = kDeadline) const;
-  // True when no message box of the tool shows up within `wait`.
+  // True when no message box of the tool shows up within `wait` and the
+  // tool still answers after it.
   bool NoNoticeWithin(milliseconds wait) const;
 
   // The visible file-open dialog of the tool, or nullptr.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 
 #include "tested_tool.h"
@@ -43,6 +44,27 @@ TEST_F(HungToolTest, ReadingAnEmptyBoxFailsTheTest) {
 TEST_F(HungToolTest, TypingFailsTheTest) {
   EXPECT_NONFATAL_FAILURE(tool_.Type(Control::NewAddressBox, "http://a.example/x.zip"),
                           "did not take a text into its NewAddressBox");
+}
+
+// One unanswered question costs one deadline, not one for every question
+// after it: a test with many reads stays within ctest's limit.
+TEST_F(HungToolTest, LaterQuestionsFailAtOnce) {
+  EXPECT_NONFATAL_FAILURE(tool_.Text(Control::NewAddressBox),
+                          "did not give the text of its NewAddressBox");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_NONFATAL_FAILURE(tool_.Text(Control::TaskNameBox),
+                          "did not give the text of its TaskNameBox");
+  EXPECT_NONFATAL_FAILURE(tool_.Type(Control::ReferrerBox, "http://a.example/"),
+                          "did not take a text into its ReferrerBox");
+  EXPECT_FALSE(Eventually([] { return false; }));  // and waits give up
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kDeadline / 2);
+}
+
+// The check that no notice showed up, and a click that must show nothing.
+TEST_F(HungToolTest, NoNoticeAndSilentClickFailTheTest) {
+  EXPECT_FALSE(tool_.NoNoticeWithin(Scaled(milliseconds(300))));
+  EXPECT_NONFATAL_FAILURE(tool_.ClickAndWait(Control::ReloadButton),
+                          "did not finish a click on its ReloadButton");
 }
 
 }  // namespace
