@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Reads a download zip back with Python's own zip reader and checks what
-Windows users get: exactly the exe and the Chinese instructions, names in
-GBK without the UTF-8 flag (with a matching Unicode path field), intact
-data, the exe byte for byte the given one, and instructions that Notepad
-on Windows 7 shows right (UTF-8 with a byte-order mark, CR LF only).
+Windows users get: exactly the window exe, the console exe and the Chinese
+instructions, names in GBK without the UTF-8 flag (with a matching Unicode
+path field), intact data, each exe byte for byte the given one, and
+instructions that Notepad on Windows 7 shows right (UTF-8 with a byte-order
+mark, CR LF only).
 
-usage: check_zip.py ZIP EXE VERSION       exit 1 with the reasons otherwise
+usage: check_zip.py ZIP EXE BATCH_EXE VERSION   exit 1 with the reasons otherwise
 """
 import struct
 import sys
@@ -13,6 +14,7 @@ import zipfile
 import zlib
 
 EXE_NAME = 'fenlodar.exe'
+BATCH_NAME = 'fenlodar-batch.exe'
 TEXT_NAME = '使用说明.txt'
 
 
@@ -27,14 +29,14 @@ def unicode_path(extra):
     return None
 
 
-def problems(zip_path, exe_path, version):
+def problems(zip_path, exe_path, batch_path, version):
     found = []
     with zipfile.ZipFile(zip_path) as z:
         infos = z.infolist()
         # Without the UTF-8 flag the reader decodes names as code page 437.
         raw = [i.orig_filename.encode('cp437') if not i.flag_bits & 0x800
                else i.orig_filename.encode('utf-8') for i in infos]
-        want = [EXE_NAME.encode('gbk'), TEXT_NAME.encode('gbk')]
+        want = [n.encode('gbk') for n in (EXE_NAME, BATCH_NAME, TEXT_NAME)]
         if raw != want:
             return [f'entries {raw!r}, expected {want!r} (GBK)']
         for info, name in zip(infos, raw):
@@ -42,16 +44,18 @@ def problems(zip_path, exe_path, version):
                 found.append(f'{name!r} has the UTF-8 flag')
             if info.create_system != 0:
                 found.append(f'{name!r} not marked as made on MS-DOS/Windows')
-        field = unicode_path(infos[1].extra)
-        if field != (TEXT_NAME.encode('utf-8'), zlib.crc32(raw[1])):
+        field = unicode_path(infos[2].extra)
+        if field != (TEXT_NAME.encode('utf-8'), zlib.crc32(raw[2])):
             found.append(f'Unicode path field of {TEXT_NAME}: {field!r}')
         bad = z.testzip()
         if bad is not None:
             found.append(f'{bad!r} is damaged')
-        with open(exe_path, 'rb') as f:
-            if z.read(infos[0]) != f.read():
-                found.append(f'{EXE_NAME} differs from {exe_path}')
-        text = z.read(infos[1])
+        for info, name, path in ((infos[0], EXE_NAME, exe_path),
+                                 (infos[1], BATCH_NAME, batch_path)):
+            with open(path, 'rb') as f:
+                if z.read(info) != f.read():
+                    found.append(f'{name} differs from {path}')
+        text = z.read(infos[2])
         if not text.startswith(b'\xef\xbb\xbf'):
             found.append(f'{TEXT_NAME} has no UTF-8 byte-order mark')
         try:
@@ -66,7 +70,7 @@ def problems(zip_path, exe_path, version):
 
 
 def main(args):
-    if len(args) != 3:
+    if len(args) != 4:
         sys.exit(__doc__)
     found = problems(*args)
     for p in found:

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the downloads in build/dist: Fenlodar-<version>-windows-x86.zip and
-# Fenlodar-<version>-windows-x64.zip, each holding fenlodar.exe and the
-# Chinese instructions 使用说明.txt, and SHA256SUMS beside them.
+# Fenlodar-<version>-windows-x64.zip, each holding fenlodar.exe, its console
+# companion fenlodar-batch.exe and the Chinese instructions 使用说明.txt, and
+# SHA256SUMS beside them.
 #
-# Each zip takes the exe that the tests ran (build/windows-x86/app/ and
-# build/windows/app/fenlodar.exe). An exe that is missing or older than its
+# Each zip takes the exes that the tests ran (fenlodar.exe from
+# build/<preset>/app/, fenlodar-batch.exe from build/<preset>/batch/, for the
+# presets windows-x86 and windows). An exe that is missing or older than its
 # sources is built first, and the script says it has not been tested yet.
 # Exits non-zero when an exe imports a DLL that is not Windows' own, or
-# when a zip read back does not hold that exe byte for byte, the right
+# when a zip read back does not hold those exes byte for byte, the right
 # names and readable instructions.
 set -euo pipefail
 
@@ -25,15 +27,18 @@ fail() {
   exit 1
 }
 
-# Builds the preset's exe when it is missing or out of date.
+# Builds the preset's exes when one is missing or out of date.
 ensure_built() {
-  local preset=$1 exe="build/$1/app/fenlodar.exe"
+  local preset=$1 target exe
   [ -f "build/$preset/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
-  if [ ! -f "$exe" ] ||
-    ! cmake --build --preset "$preset" --target fenlodar -- -n | grep -q 'no work to do'; then
-    echo "package: building $exe; it has not been tested yet (bash scripts/test.sh)"
-    cmake --build --preset "$preset" --target fenlodar >/dev/null
-  fi
+  for target in app/fenlodar batch/fenlodar-batch; do
+    exe="build/$preset/$target.exe"
+    if [ ! -f "$exe" ] ||
+      ! cmake --build --preset "$preset" --target "${target#*/}" -- -n | grep -q 'no work to do'; then
+      echo "package: building $exe; it has not been tested yet (bash scripts/test.sh)"
+      cmake --build --preset "$preset" --target "${target#*/}" >/dev/null
+    fi
+  done
 }
 
 # The exe must be of the expected kind and import Windows' own DLLs only.
@@ -74,7 +79,9 @@ for build in "windows-x86 x86 i686-w64-mingw32 pei-i386" \
   "windows x64 x86_64-w64-mingw32 pei-x86-64"; do
   read -r preset arch triple format <<<"$build"
   exe="build/$preset/app/fenlodar.exe"
+  batch="build/$preset/batch/fenlodar-batch.exe"
   check_imports "$exe" "$triple" "$format"
+  check_imports "$batch" "$triple" "$format"
   zip="Fenlodar-$version-windows-$arch.zip"
   # Notepad on Windows 7 reads UTF-8 only with its byte-order mark, and
   # breaks lines only at CR LF.
@@ -83,8 +90,9 @@ for build in "windows-x86 x86 i686-w64-mingw32 pei-i386" \
     printf '\xef\xbb\xbf'
     sed -e "s/@VERSION@/$version/g" -e "s/@PACKAGE@/$zip/g" -e 's/$/\r/' docs/usage-zh.txt
   } >"$text"
-  python3 scripts/make_zip.py "$dist/$zip" "$stamp" "fenlodar.exe=$exe" "使用说明.txt=$text"
-  python3 scripts/check_zip.py "$dist/$zip" "$exe" "$version" ||
+  python3 scripts/make_zip.py "$dist/$zip" "$stamp" "fenlodar.exe=$exe" \
+    "fenlodar-batch.exe=$batch" "使用说明.txt=$text"
+  python3 scripts/check_zip.py "$dist/$zip" "$exe" "$batch" "$version" ||
     fail "$dist/$zip is not what it must be"
   zips+=("$zip")
 done

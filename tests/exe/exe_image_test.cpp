@@ -1,6 +1,7 @@
 // The built exe's image header: made for the processor of this build, a
-// window program, and marked to run on Windows 7 (6.1), the oldest system
-// it is for; Windows refuses an exe that asks for a newer one.
+// window or console program as it is meant to be, and marked to run on
+// Windows 7 (6.1), the oldest system it is for; Windows refuses an exe that
+// asks for a newer one.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tested_exe.h"
 #include "tool_driver.h"
 
 namespace fenlodar::testing {
@@ -67,7 +69,7 @@ bool FactsOf(const std::string& bytes, ImageFacts* facts) {
   return false;
 }
 
-TEST(ExeImageTest, BuiltForThisProcessorAsAWindowProgramForWindows7On) {
+TEST(ExeImageTest, BuiltForThisProcessorAndItsSubsystemForWindows7On) {
   std::ifstream file(WindowsPathOfUnixPath(FENLODAR_EXE), std::ios::binary);
   ASSERT_TRUE(file) << "cannot read " << FENLODAR_EXE;
   const std::string bytes{std::istreambuf_iterator<char>(file), {}};
@@ -78,7 +80,7 @@ TEST(ExeImageTest, BuiltForThisProcessorAsAWindowProgramForWindows7On) {
 #else
   EXPECT_EQ(facts.machine, IMAGE_FILE_MACHINE_I386);
 #endif
-  EXPECT_EQ(facts.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_EQ(facts.subsystem, kTestedExe.subsystem);
   const auto at_most_windows_7 = [](WORD major, WORD minor) {
     return major < 6 || (major == 6 && minor <= 1);
   };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tested_exe.h"
 #include "tool_driver.h"
 
 namespace fenlodar::testing {
@@ -125,7 +126,10 @@ TEST_F(ManifestTest, LeavesOutWhatTheToolMustNotDeclare) {
   // Its locale form exists on Windows 11 only.
   EXPECT_FALSE(Says("activeCodePage"));
   // Pixels are pixels: not DPI aware, so high-DPI screens scale the window.
-  EXPECT_TRUE(Says(">false</dpiAware>"));
+  // A console program has no window of its own to scale.
+  if (kTestedExe.subsystem == IMAGE_SUBSYSTEM_WINDOWS_GUI) {
+    EXPECT_TRUE(Says(">false</dpiAware>"));
+  }
   EXPECT_FALSE(Says("dpiAwareness"));
 }
 

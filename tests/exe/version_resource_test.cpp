@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tested_exe.h"
 #include "tool_driver.h"
 #include "wide_text.h"
 
@@ -86,13 +87,13 @@ std::vector<StringCase> StringCases() {
     cases.push_back({block, "ProductName", "Fenlodar"});
     cases.push_back({block, "FileVersion", version});
     cases.push_back({block, "ProductVersion", version});
-    cases.push_back({block, "OriginalFilename", "fenlodar.exe"});
-    cases.push_back({block, "InternalName", "fenlodar"});
+    cases.push_back(
+        {block, "OriginalFilename", std::string(kTestedExe.internal_name) + ".exe"});
+    cases.push_back({block, "InternalName", kTestedExe.internal_name});
   }
-  cases.push_back({"080403a8", "FileDescription", "Fenlodar 下载任务地址修改工具"});
+  cases.push_back({"080403a8", "FileDescription", kTestedExe.description_zh});
   cases.push_back({"080403a8", "LegalCopyright", "版权所有 (C) 2026 Fenlodar 开发者"});
-  cases.push_back(
-      {"040904b0", "FileDescription", "Fenlodar download task address editor"});
+  cases.push_back({"040904b0", "FileDescription", kTestedExe.description_en});
   cases.push_back(
       {"040904b0", "LegalCopyright", "Copyright (C) 2026 the Fenlodar developers"});
   return cases;
