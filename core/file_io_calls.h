@@ -2,8 +2,7 @@
 // makes to the operating system's file services goes through one table of
 // function pointers, which starts out holding the real calls. Tests (and
 // the fuzz targets' in-memory file layer) replace entries one at a time to
-// make a chosen call fail in the way the platform documents, the way
-// SQLite's OS layer lets its tests replace each system call.
+// make a chosen call fail in the way the platform documents.
 //
 // The table is not part of the product's interface: only the backend and
 // its tests include this header.
