@@ -83,11 +83,14 @@ std::vector<std::string> AddressListOf(const std::string& content, std::size_t l
   return list;
 }
 
-void ExtractAddresses(TaskWindow& window, const std::string& path) {
-  // Only the first two elements are shown.
-  const std::vector<std::string> addresses = AddressListOf(ReadWholeFile(path), 2);
+void ShowAddresses(TaskWindow& window, const std::vector<std::string>& addresses) {
   if (addresses.size() >= 1) window.SetBoxText(Box::OriginalAddressBox, addresses[0]);
   if (addresses.size() >= 2) window.SetBoxText(Box::ReferrerBox, addresses[1]);
+}
+
+void ExtractAddresses(TaskWindow& window, const std::string& path) {
+  // Only the first two elements are shown.
+  ShowAddresses(window, AddressListOf(ReadWholeFile(path), 2));
 }
 
 }  // namespace fenlodar

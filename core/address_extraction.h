@@ -23,9 +23,12 @@ std::vector<std::string> AddressListOf(
     const std::string& content,
     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// Reads the file at `path` and writes the first element of its address
-// list into OriginalAddressBox, then the second into ReferrerBox. A box
-// with no element is left untouched.
+// Writes the first element of an address list into OriginalAddressBox,
+// then the second into ReferrerBox. A box with no element is left untouched.
+void ShowAddresses(TaskWindow& window, const std::vector<std::string>& addresses);
+
+// Reads the file at `path` and shows the first two elements of its address
+// list (ShowAddresses).
 void ExtractAddresses(TaskWindow& window, const std::string& path);
 
 }  // namespace fenlodar

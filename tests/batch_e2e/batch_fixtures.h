@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace fenlodar::batch_e2e {
@@ -26,7 +27,7 @@ std::string TaskBytes(const std::string& address, const std::string& referrer);
 // `bytes` followed by zero bytes up to `total`.
 std::string PaddedTo(std::string bytes, std::size_t total);
 
-std::optional<std::string> BytesOf(const std::string& path);
+using fenlodar::testing::BytesOf;
 
 // What a folder tree holds: every file's bytes and last write time, every
 // folder, by path relative to the root.

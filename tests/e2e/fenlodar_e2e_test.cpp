@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "ole_drag.h"
 #include "screen_capture.h"
 #include "task_file_builder.h"
@@ -19,6 +20,7 @@
 namespace fenlodar::e2e {
 namespace {
 
+using fenlodar::testing::BytesOf;
 using fenlodar::testing::kGbkDownloadName;
 using fenlodar::testing::TaskFileBuilder;
 using fenlodar::testing::TempFolder;
@@ -43,21 +45,6 @@ std::string TaskFileWithAddressFields(const std::vector<std::string>& fields) {
     if (i == 0) file.Number(44).Raw(kReferrer).Zeros(1);
   }
   return file.BlockMap(70, 50).bytes();  // 74 bytes
-}
-
-// The file's bytes, or nothing when there is no file.
-std::optional<std::string> BytesOf(const std::string& path) {
-  HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string bytes(GetFileSize(file, nullptr), '\0');
-  DWORD read = 0;
-  if (!bytes.empty())
-    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
 }
 
 bool Exists(const std::string& path) {
