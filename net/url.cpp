@@ -413,7 +413,7 @@ std::optional<std::string> ParseHost(std::string_view input) {
     if (!pieces) return std::nullopt;
     return SerializeIpv6(*pieces);
   }
-  const auto ascii = DomainToAscii(PercentDecode(input));
+  auto ascii = DomainToAscii(PercentDecode(input));
   if (!ascii || ascii->empty()) return std::nullopt;
   for (char c : *ascii)
     if (kForbiddenDomain[static_cast<unsigned char>(c)]) return std::nullopt;
