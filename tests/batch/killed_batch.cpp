@@ -94,6 +94,10 @@ DWORD WINAPI FullPathCounted(LPCSTR a, DWORD b, LPSTR c, LPSTR* d) {
   Tick();
   return Real().GetFullPathNameA(a, b, c, d);
 }
+BOOL WINAPI FileInformationCounted(HANDLE a, LPBY_HANDLE_FILE_INFORMATION b) {
+  Tick();
+  return Real().GetFileInformationByHandle(a, b);
+}
 void AllocateCounted(std::string& bytes, std::size_t size) {
   Tick();
   Real().Allocate(bytes, size);
@@ -101,12 +105,12 @@ void AllocateCounted(std::string& bytes, std::size_t size) {
 
 void CountEveryCall() {
   FileCalls& calls = fenlodar::PlatformFileCalls();
-  calls = FileCalls{CreateFileCounted, ReadFileCounted,     WriteFileCounted,
-                    FlushCounted,      CloseCounted,        SizeCounted,
-                    AttributesCounted, AttributesExCounted, SetAttributesCounted,
-                    MoveCounted,       ReplaceCounted,      DeleteCounted,
-                    FindFirstCounted,  FindNextCounted,     FindCloseCounted,
-                    FullPathCounted,   AllocateCounted};
+  calls = FileCalls{CreateFileCounted, ReadFileCounted,        WriteFileCounted,
+                    FlushCounted,      CloseCounted,           SizeCounted,
+                    AttributesCounted, AttributesExCounted,    SetAttributesCounted,
+                    MoveCounted,       ReplaceCounted,         DeleteCounted,
+                    FindFirstCounted,  FindNextCounted,        FindCloseCounted,
+                    FullPathCounted,   FileInformationCounted, AllocateCounted};
 }
 
 class StandardOutput : public fenlodar::batch::Output {
