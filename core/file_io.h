@@ -38,27 +38,33 @@ std::string ReadWholeFile(const std::string& path);
 // target's name. An empty path, a folder, a read-only target and a target
 // that another program holds open are refused with nothing touched.
 //
-// Where a temporary name fits beside the target (its path at most 259
-// bytes, the longest the ANSI calls take), the write is atomic: written to
-// the temporary file, flushed, then moved over the target; on false the
-// target keeps its old bytes (or stays absent) and no temporary file is
-// left behind. The one exception is a replace that the platform reports as
-// having removed the target already: the temporary file, then the only
-// copy of the bytes, is moved into the target's place, and is never
-// deleted.
+// The write is atomic wherever a temporary file can be made on the
+// target's volume: written to the temporary file, flushed, then moved over
+// the target; on false the target keeps its old bytes (or stays absent)
+// and no temporary file is left behind. The temporary file is made beside
+// the target when its name fits there (its path at most 259 bytes, the
+// longest the ANSI calls take); else in the nearest folder above where it
+// fits, that takes a new file and lies on the target's volume, since a
+// move between two folders of one volume is a rename. The one exception
+// is a replace that the platform reports as having removed the target
+// already: the temporary file, then the only copy of the bytes, is moved
+// into the target's place, and is never deleted.
 //
-// Where no temporary name fits (the target's folder is within a few bytes
-// of the limit), the bytes are written in place: a plain create-and-write,
-// which is all the ANSI calls can still make there. Its failure can leave
-// the target part-written, so it is sound only while another copy of the
-// old bytes exists, which the callers make sure of: the rewrite writes the
-// task file only after its backup holds the old bytes, the backup is
-// written while the task file still holds them, and Restore writes from a
-// backup that it leaves as it is, so a second press can finish the job.
+// Where no folder of the path can take the temporary file (the nearest
+// one with room lies on another volume, behind a junction or a mount
+// point, or none takes a new file), the bytes are written in place: a
+// plain create-and-write. Its failure can leave the target part-written,
+// so it is sound only while another copy of the old bytes exists, which
+// the callers make sure of: the rewrite writes the task file only after
+// its backup holds the old bytes, the backup is written while the task
+// file still holds them (an earlier backup kept in memory and put back if
+// that write fails), and Restore writes from a backup that it leaves as it
+// is, so a second press can finish the job.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
-// Whether WriteWholeFile writes `path` atomically (through a temporary file
-// beside it), or in place, where no temporary name fits.
+// Whether WriteWholeFile would write `path` atomically (through a temporary
+// file beside it or in a folder above), rather than in place or not at
+// all. Near the path limit this asks the platform about the folders.
 bool WritesAtomically(const std::string& path);
 
 // The size that the directory entry records, found without opening the

@@ -41,6 +41,9 @@ struct FileCalls {
   BOOL(WINAPI* FindNextFileA)(HANDLE, LPWIN32_FIND_DATAA);
   BOOL(WINAPI* FindClose)(HANDLE);
   DWORD(WINAPI* GetFullPathNameA)(LPCSTR, DWORD, LPSTR, LPSTR*);
+  // Of a folder's handle: its volume's serial number, to tell whether a
+  // move from that folder would cross volumes.
+  BOOL(WINAPI* GetFileInformationByHandle)(HANDLE, LPBY_HANDLE_FILE_INFORMATION);
   // Makes room for a whole file's bytes: `bytes.resize(size)`, which may
   // throw; the backend turns a throw into a failed read.
   void (*Allocate)(std::string& bytes, std::size_t size);

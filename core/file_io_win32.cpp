@@ -3,6 +3,8 @@
 // any one of them fail.
 #include <windows.h>
 
+#include <vector>
+
 #include "file_io.h"
 #include "file_io_calls.h"
 
@@ -66,6 +68,8 @@ void DeleteTemporary(const std::string& temporary) {
   }
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
 // The length of the folder part of `path`, separator included: behind the
 // last backslash, slash or drive colon, walking by characters of the
 // double-byte code page so that a trail byte 0x5C separates nothing.
@@ -77,16 +81,35 @@ std::size_t FolderLengthOf(const std::string& path) {
       i += 2;
       continue;
     }
-    if (byte == '\\' || byte == '/' || byte == ':') folder = i + 1;
+    if (IsSeparator(path[i]) || byte == ':') folder = i + 1;
     ++i;
   }
   return folder;
 }
 
+// The lengths of the folders that hold `path`, separators included, from
+// its root down to its own folder. A network path's root is its share,
+// "\\server\share\": nothing above it is a folder.
+std::vector<std::size_t> FolderLengthsOf(const std::string& path) {
+  std::vector<std::size_t> lengths;
+  const bool network = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  int separators = 0;
+  for (std::size_t i = 0; i < path.size();) {
+    if (static_cast<unsigned char>(path[i]) >= 0x80) {
+      i += 2;
+      continue;
+    }
+    if (IsSeparator(path[i]) && (!network || ++separators >= 4)) lengths.push_back(i + 1);
+    ++i;
+  }
+  return lengths;
+}
+
 // "~fl" and four hex digits and ".tmp": short, so that it fits beside any
 // target whose folder's path leaves 11 bytes below the ANSI limit. Every
 // name of a task file (".td.cfg" at least, 255 bytes of path at most, its
-// backup 259) leaves them.
+// backup 259) leaves them; a shorter name in a longer folder does not,
+// and its temporary file is made in a folder above.
 constexpr std::size_t kTemporaryNameLength = 11;
 std::string TemporaryName(unsigned value) {
   static const char kHex[] = "0123456789abcdef";
@@ -95,11 +118,11 @@ std::string TemporaryName(unsigned value) {
   return name + ".tmp";
 }
 
-// Creates a new temporary file beside `path`, under a name no other file
-// has, and gives its handle and name; an invalid handle when it cannot.
-HandleCloser CreateTemporary(const std::string& path, std::string& temporary) {
+// Creates a new temporary file in `folder` (its path, separator included),
+// under a name no other file has, and gives its handle and name; an
+// invalid handle when it cannot.
+HandleCloser CreateTemporary(const std::string& folder, std::string& temporary) {
   static unsigned counter = GetCurrentProcessId() * 2654435761u;
-  const std::string folder = path.substr(0, FolderLengthOf(path));
   for (int tries = 0; tries < 16; ++tries) {
     temporary = folder + TemporaryName(++counter & 0xFFFF);
     const HANDLE file = Os().CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
@@ -110,6 +133,61 @@ HandleCloser CreateTemporary(const std::string& path, std::string& temporary) {
   }
   temporary.clear();
   return HandleCloser{INVALID_HANDLE_VALUE};
+}
+
+// Opens the folder of `path` that is `length` bytes long with `access`
+// and learns its volume's serial number; ERROR_SUCCESS or the error. The
+// root is opened with its separator, any other folder without.
+DWORD VolumeOf(const std::string& path, std::size_t length, bool root, DWORD access,
+               DWORD& serial) {
+  const std::string folder = path.substr(0, root ? length : length - 1);
+  HandleCloser handle{Os().CreateFileA(
+      folder.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+  if (handle.handle == INVALID_HANDLE_VALUE) return GetLastError();
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!Os().GetFileInformationByHandle(handle.handle, &information)) {
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error;
+  }
+  serial = information.dwVolumeSerialNumber;
+  return ERROR_SUCCESS;
+}
+
+// Where the temporary file of a write to `path` is made.
+enum class Place { kFolder, kInPlace, kUnknown };
+struct TemporaryPlace {
+  Place place = Place::kUnknown;
+  std::string folder;  // for kFolder: its path, separator included
+};
+
+// Beside the target where a temporary name fits there; else in the
+// nearest folder above it that has room for the name, that this process
+// may add a file to, and that lies on the target's volume, so that moving
+// the finished file over the target is a rename. No such folder (the
+// nearest one with room lies behind a junction or a mount point, or none
+// takes a new file): in place. A folder that cannot be asked: unknown,
+// and the write is refused.
+TemporaryPlace PlaceForTemporary(const std::string& path) {
+  const std::size_t own = FolderLengthOf(path);
+  if (own + kTemporaryNameLength <= kLongestAnsiPath)
+    return {Place::kFolder, path.substr(0, own)};
+  const std::vector<std::size_t> folders = FolderLengthsOf(path);
+  if (folders.empty() || folders.back() != own) return {Place::kInPlace, {}};
+  DWORD target_volume = 0;
+  if (VolumeOf(path, own, folders.size() == 1, FILE_READ_ATTRIBUTES, target_volume) !=
+      ERROR_SUCCESS)
+    return {};
+  for (std::size_t i = folders.size() - 1; i-- > 0;) {
+    if (folders[i] + kTemporaryNameLength > kLongestAnsiPath) continue;
+    DWORD volume = 0;
+    const DWORD error = VolumeOf(path, folders[i], i == 0, FILE_ADD_FILE, volume);
+    if (error == ERROR_ACCESS_DENIED) continue;  // no new file may go there
+    if (error != ERROR_SUCCESS) return {};
+    if (volume != target_volume) return {Place::kInPlace, {}};
+    return {Place::kFolder, path.substr(0, folders[i])};
+  }
+  return {Place::kInPlace, {}};
 }
 
 enum class Target { kAbsent, kReplaceable, kRefused };
@@ -178,7 +256,7 @@ Moved MoveOverTarget(const std::string& temporary, const std::string& path, Targ
              : Moved::kFailed;
 }
 
-// The write where no temporary name fits beside the target: in place, as
+// The write where no folder takes a temporary file: in place, as
 // a plain create-and-write would (see WriteWholeFile in file_io.h for why
 // this is sound for the tool's callers). A new file that could not be
 // written whole is no copy of anything and is removed.
@@ -202,10 +280,23 @@ bool TooLong(const std::string& path) { return path.size() > kLongestAnsiPath; }
 
 const FileCalls& RealFileCalls() {
   static const FileCalls real = {
-      ::CreateFileA,        ::ReadFile,      ::WriteFile,          ::FlushFileBuffers,
-      ::CloseHandle,        ::GetFileSizeEx, ::GetFileAttributesA, ::GetFileAttributesExA,
-      ::SetFileAttributesA, ::MoveFileExA,   ::ReplaceFileA,       ::DeleteFileA,
-      ::FindFirstFileA,     ::FindNextFileA, ::FindClose,          ::GetFullPathNameA,
+      ::CreateFileA,
+      ::ReadFile,
+      ::WriteFile,
+      ::FlushFileBuffers,
+      ::CloseHandle,
+      ::GetFileSizeEx,
+      ::GetFileAttributesA,
+      ::GetFileAttributesExA,
+      ::SetFileAttributesA,
+      ::MoveFileExA,
+      ::ReplaceFileA,
+      ::DeleteFileA,
+      ::FindFirstFileA,
+      ::FindNextFileA,
+      ::FindClose,
+      ::GetFullPathNameA,
+      ::GetFileInformationByHandle,
       AllocateBytes,
   };
   return real;
@@ -260,9 +351,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   DWORD attributes = 0;
   const Target target = Examine(path, attributes);
   if (target == Target::kRefused) return false;
-  if (!WritesAtomically(path)) return WriteInPlace(path, bytes, target);
+  const TemporaryPlace place = PlaceForTemporary(path);
+  if (place.place == Place::kUnknown) return false;
+  if (place.place == Place::kInPlace) return WriteInPlace(path, bytes, target);
   std::string temporary;
-  HandleCloser file = CreateTemporary(path, temporary);
+  HandleCloser file = CreateTemporary(place.folder, temporary);
   if (file.handle == INVALID_HANDLE_VALUE) return false;
   if (!WriteFlushClose(file, bytes)) {
     DeleteTemporary(temporary);
@@ -281,7 +374,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool WritesAtomically(const std::string& path) {
-  return FolderLengthOf(path) + kTemporaryNameLength <= kLongestAnsiPath;
+  return !path.empty() && !TooLong(path) &&
+         PlaceForTemporary(path).place == Place::kFolder;
 }
 
 std::int64_t FileSizeOf(const std::string& path) {

@@ -61,9 +61,10 @@ RewriteOutcome RewriteTaskFile(const std::string& task_path,
   if (mode == Mode::kDryRun) return RewriteOutcome::kWouldWrite;
   // No rewrite without a backup of exactly the bytes it changes.
   const std::string backup_path = BackupPathOf(task_path);
-  // Written in place, a backup that fails half-way is neither the earlier
-  // one nor the new one, and a later restore would put it over the task
-  // file; so the earlier one is kept in memory and put back.
+  // Written in place (where no folder of the path can take a temporary
+  // file), a backup that fails half-way is neither the earlier one nor the
+  // new one, and a later restore would put it over the task file; so the
+  // earlier one is kept in memory and put back.
   const FileRead earlier = WritesAtomically(backup_path)
                                ? FileRead{}
                                : ReadWholeFileChecked(backup_path, MaxRewriteFileSize);

@@ -3,7 +3,9 @@
 // that call is made, the way a power cut or a killed process would end it.
 // Without the variable (or with 0) it runs to its end and prints, on
 // standard error, how many file calls it made. The product exe reads no
-// such switch: only this program does.
+// such switch: only this program does. Given "modify TASK OLD NEW" instead
+// of the console program's arguments, it makes the window's Modify: the
+// core's rewrite of one task file, whatever its name.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "batch_run.h"
 #include "command_line.h"
 #include "file_io_calls.h"
+#include "task_operations.h"
 
 namespace {
 
@@ -94,6 +97,10 @@ DWORD WINAPI FullPathCounted(LPCSTR a, DWORD b, LPSTR c, LPSTR* d) {
   Tick();
   return Real().GetFullPathNameA(a, b, c, d);
 }
+BOOL WINAPI FileInformationCounted(HANDLE a, LPBY_HANDLE_FILE_INFORMATION b) {
+  Tick();
+  return Real().GetFileInformationByHandle(a, b);
+}
 void AllocateCounted(std::string& bytes, std::size_t size) {
   Tick();
   Real().Allocate(bytes, size);
@@ -101,12 +108,12 @@ void AllocateCounted(std::string& bytes, std::size_t size) {
 
 void CountEveryCall() {
   FileCalls& calls = fenlodar::PlatformFileCalls();
-  calls = FileCalls{CreateFileCounted, ReadFileCounted,     WriteFileCounted,
-                    FlushCounted,      CloseCounted,        SizeCounted,
-                    AttributesCounted, AttributesExCounted, SetAttributesCounted,
-                    MoveCounted,       ReplaceCounted,      DeleteCounted,
-                    FindFirstCounted,  FindNextCounted,     FindCloseCounted,
-                    FullPathCounted,   AllocateCounted};
+  calls = FileCalls{CreateFileCounted, ReadFileCounted,        WriteFileCounted,
+                    FlushCounted,      CloseCounted,           SizeCounted,
+                    AttributesCounted, AttributesExCounted,    SetAttributesCounted,
+                    MoveCounted,       ReplaceCounted,         DeleteCounted,
+                    FindFirstCounted,  FindNextCounted,        FindCloseCounted,
+                    FullPathCounted,   FileInformationCounted, AllocateCounted};
 }
 
 class StandardOutput : public fenlodar::batch::Output {
@@ -130,7 +137,11 @@ int main() {
   if (!args.empty()) args.erase(args.begin());
   StandardOutput out(stdout);
   StandardOutput err(stderr);
-  const int status = fenlodar::batch::RunBatch(args, "test", out, err);
+  int status = 0;
+  if (args.size() == 4 && args[0] == "modify")
+    fenlodar::RewriteTaskFile(args[1], args[2], args[3], fenlodar::Mode::kApply);
+  else
+    status = fenlodar::batch::RunBatch(args, "test", out, err);
   std::fflush(stdout);
   std::fprintf(stderr, "file calls: %ld\n", g_calls);
   return status;

@@ -22,7 +22,10 @@ const char* NameOf(Case c) {
                                        "first rewrite in place",
                                        "rewrite in place",
                                        "restore in place",
-                                       "list"};
+                                       "list",
+                                       "first rewrite above",
+                                       "rewrite above",
+                                       "restore above"};
   return kNames[static_cast<int>(c)];
 }
 
@@ -64,31 +67,38 @@ enum class Op { kLoad, kRewrite, kRestore, kWriteOver, kWriteNew, kList };
 struct CaseInfo {
   Op op;
   bool earlier_backup;
-  bool in_place;
+  bool near_limit;  // "t" in a folder with no room for a temporary name
+  bool in_place;    // ... and none above it on its volume
 };
 
 CaseInfo InfoOf(Case c) {
   switch (c) {
     case Case::kLoad:
-      return {Op::kLoad, false, false};
+      return {Op::kLoad, false, false, false};
     case Case::kRewrite:
-      return {Op::kRewrite, true, false};
+      return {Op::kRewrite, true, false, false};
     case Case::kFirstRewrite:
-      return {Op::kRewrite, false, false};
+      return {Op::kRewrite, false, false, false};
     case Case::kRestore:
-      return {Op::kRestore, true, false};
+      return {Op::kRestore, true, false, false};
     case Case::kWriteOver:
-      return {Op::kWriteOver, false, false};
+      return {Op::kWriteOver, false, false, false};
     case Case::kWriteNew:
-      return {Op::kWriteNew, false, false};
+      return {Op::kWriteNew, false, false, false};
     case Case::kFirstRewriteInPlace:
-      return {Op::kRewrite, false, true};
+      return {Op::kRewrite, false, true, true};
     case Case::kRewriteInPlace:
-      return {Op::kRewrite, true, true};
+      return {Op::kRewrite, true, true, true};
     case Case::kList:
-      return {Op::kList, false, false};
+      return {Op::kList, false, false, false};
+    case Case::kFirstRewriteAbove:
+      return {Op::kRewrite, false, true, false};
+    case Case::kRewriteAbove:
+      return {Op::kRewrite, true, true, false};
+    case Case::kRestoreAbove:
+      return {Op::kRestore, true, true, false};
     default:
-      return {Op::kRestore, true, true};
+      return {Op::kRestore, true, true, true};
   }
 }
 
@@ -110,6 +120,7 @@ struct MatrixRun {
   TempFolder elsewhere;
   RecordingWindow window;
   std::string dir, name, task, backup;
+  std::string leaf;      // the long folder's own name, near the limit
   bool written = false;  // WriteWholeFile's result
   bool listed = false;   // the listing went to its end and the path was formed
   bool threw = false;
@@ -117,12 +128,12 @@ struct MatrixRun {
   explicit MatrixRun(Case which) : c(which), info(InfoOf(which)) {
     dir = folder.path();
     name = "t.td.cfg";
-    if (info.in_place) {
+    if (info.near_limit) {
       // The folder's path, its separator included, 250 bytes: 11 more do
       // not fit, and "t.bak" beside it is 255.
       const std::size_t base = folder.path().size() + 1;
-      dir = folder.MakeFolder(
-          std::string(kLongestAnsiPath - kTemporaryNameRoom - base, 'd'));
+      leaf = std::string(kLongestAnsiPath - kTemporaryNameRoom - base, 'd');
+      dir = folder.MakeFolder(leaf);
       name = "t";
     }
     task = dir + kPathSeparator + name;
@@ -132,6 +143,8 @@ struct MatrixRun {
     g.task = task;
     g.backup = backup;
     g.elsewhere = elsewhere.path();
+    g.task_folder = dir;
+    g.junction = info.in_place;
     switch (info.op) {
       case Op::kLoad:
       case Op::kWriteOver:
@@ -154,7 +167,10 @@ struct MatrixRun {
     }
     CurrentTaskPath = task;
   }
-  ~MatrixRun() { CurrentTaskPath.clear(); }
+  ~MatrixRun() {
+    CurrentTaskPath.clear();
+    State().junction = false;
+  }
 
   static void Put(const std::string& path, const std::string& bytes) {
     ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
@@ -221,10 +237,10 @@ Step StepOf(Op op, const std::vector<Call>& sequence, std::size_t index) {
   return step;
 }
 
-// What a reload shows of the task file `bytes`: in place, its name "t" is
-// refused after the read, and an empty file is a failed read.
+// What a reload shows of the task file `bytes`: near the limit, its name
+// "t" is refused after the read, and an empty file is a failed read.
 Notices ReloadNotices(const CaseInfo& info, const std::string& bytes) {
-  if (!info.in_place) return {};
+  if (!info.near_limit) return {};
   return {bytes.empty() ? texts::kNoticeReadFailed : texts::kNoticeNotTaskFile};
 }
 
@@ -234,7 +250,7 @@ Notices SuccessNotices(const CaseInfo& info, const std::string& new_task) {
     notices = ReloadNotices(info, new_task);
   if (info.op == Op::kRewrite) notices.push_back(texts::kNoticeModifyDone);
   // Restore confirms only an address shown, and "t" shows none.
-  if (info.op == Op::kRestore && !info.in_place)
+  if (info.op == Op::kRestore && !info.near_limit)
     notices.push_back(texts::kNoticeRestoreDone);
   return notices;
 }
@@ -384,6 +400,11 @@ void CheckRun(const Platform& platform, MatrixRun& run, std::size_t k, Fault fau
   for (const std::string& entry : EntriesOf(run.dir))
     EXPECT_TRUE(entry == run.name || entry == run.name + ".bak")
         << entry << " left behind";
+  // Near the limit, nothing in the folder above but the task file's folder.
+  if (info.near_limit) {
+    EXPECT_EQ(EntriesOf(run.folder.path()), std::vector<std::string>{run.leaf})
+        << "left behind in the folder above";
+  }
 }
 
 const FunctionRow* RowOf(const Platform& platform, const std::string& function) {

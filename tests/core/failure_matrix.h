@@ -25,9 +25,12 @@
 
 namespace fenlodar::testing::matrix {
 
-// An operation over given files. A first rewrite has no earlier backup; the
-// in-place cases put a task file named "t" in a folder whose path leaves
-// fewer than 11 bytes below the ANSI limit, so no temporary name fits.
+// An operation over given files. A first rewrite has no earlier backup. The
+// in-place and "above" cases put a task file named "t" in a folder whose
+// path leaves fewer than 11 bytes below the ANSI limit, so no temporary
+// name fits beside it: above, the temporary file is made in the folder
+// above; in place, that folder is reported to lie on another volume (as
+// behind a junction), so no folder can take it.
 enum class Case {
   kLoad,
   kRewrite,
@@ -39,6 +42,9 @@ enum class Case {
   kRewriteInPlace,  // over an earlier backup
   kRestoreInPlace,
   kList,  // a folder listing and a full path, as the console program makes
+  kFirstRewriteAbove,
+  kRewriteAbove,
+  kRestoreAbove,
   kCount
 };
 const char* NameOf(Case c);
@@ -96,6 +102,8 @@ struct Call {
   bool on_written = false;     // on a file opened to be created or rewritten
   bool asks_size = false;      // the size check from the directory entry
   bool examines = false;       // the first call of a write: the target's state
+  bool on_folder = false;      // the open of a folder, to learn its volume
+  bool adds_file = false;      // ... asking to add a file to it
 };
 
 // The injection's state: the calls made so far, which to fail and how.
@@ -105,6 +113,9 @@ struct Injection {
   std::vector<Call> log;
   std::string task, backup;
   std::string elsewhere;  // a folder of the run's own, away from the task file
+  std::string task_folder;
+  // Every folder but the task file's lies on another volume.
+  bool junction = false;
 };
 Injection& State();
 Role RoleOf(const std::string& path);

@@ -1,6 +1,7 @@
 // The failure matrix (failure_matrix.h) under Wine against the real Win32
 // backend: its call table, the ways each call fails, and what a failure
-// means, over the atomic write and the in-place one.
+// means, over the atomic write (its temporary file beside the target or in
+// a folder above it) and the in-place one.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -20,24 +21,30 @@ constexpr unsigned kAtomic = Set(Case::kLoad, Case::kRewrite, Case::kFirstRewrit
                                  Case::kRestore, Case::kWriteOver, Case::kWriteNew);
 constexpr unsigned kInPlace =
     Set(Case::kFirstRewriteInPlace, Case::kRewriteInPlace, Case::kRestoreInPlace);
+// The temporary file made in the folder above the task file's.
+constexpr unsigned kAbove =
+    Set(Case::kFirstRewriteAbove, Case::kRewriteAbove, Case::kRestoreAbove);
+// Near the limit: the folders above are asked for their volume.
+constexpr unsigned kNearLimit = kInPlace | kAbove;
 constexpr unsigned kReading =
-    Set(Case::kLoad, Case::kRewrite, Case::kFirstRewrite, Case::kRestore) | kInPlace;
-constexpr unsigned kWriting = (kAtomic | kInPlace) & ~Set(Case::kLoad);
+    Set(Case::kLoad, Case::kRewrite, Case::kFirstRewrite, Case::kRestore) | kNearLimit;
+constexpr unsigned kWriting = (kAtomic | kNearLimit) & ~Set(Case::kLoad);
 // The cases that replace a file that exists, or create one, atomically.
 constexpr unsigned kReplacing =
-    Set(Case::kRewrite, Case::kFirstRewrite, Case::kRestore, Case::kWriteOver);
-constexpr unsigned kCreating = Set(Case::kFirstRewrite, Case::kWriteNew);
+    Set(Case::kRewrite, Case::kFirstRewrite, Case::kRestore, Case::kWriteOver) | kAbove;
+constexpr unsigned kCreating =
+    Set(Case::kFirstRewrite, Case::kWriteNew, Case::kFirstRewriteAbove);
 
 // One row per entry of FileCalls, in its order: the cases that must reach
 // the call, and the ways Windows documents for it to fail.
 constexpr FunctionRow kRows[] = {
-    {"CreateFileA", kAtomic | kInPlace,
+    {"CreateFileA", kAtomic | kNearLimit,
      Set(Fault::kAccessDenied, Fault::kSharingViolation, Fault::kPathNotFound,
          Fault::kDiskFull)},
     {"ReadFile", kReading, Set(Fault::kReadFault, Fault::kShort, Fault::kEndOfFile)},
     {"WriteFile", kWriting, Set(Fault::kDiskFull, Fault::kWriteFault, Fault::kShort)},
     {"FlushFileBuffers", kWriting, Set(Fault::kWriteFault, Fault::kDiskFull)},
-    {"CloseHandle", kAtomic | kInPlace, Set(Fault::kWriteFault)},
+    {"CloseHandle", kAtomic | kNearLimit, Set(Fault::kWriteFault)},
     {"GetFileSizeEx", kReading, Set(Fault::kAccessDenied)},
     {"GetFileAttributesA", kWriting,
      Set(Fault::kAccessDenied, Fault::kPathNotFound, Fault::kFileNotFound)},
@@ -58,6 +65,8 @@ constexpr FunctionRow kRows[] = {
     {"FindNextFileA", Set(Case::kList), Set(Fault::kAccessDenied, Fault::kIoError)},
     {"FindClose", Set(Case::kList), Set(Fault::kAccessDenied)},
     {"GetFullPathNameA", Set(Case::kList), Set(Fault::kPathNotFound)},
+    {"GetFileInformationByHandle", kNearLimit,
+     Set(Fault::kAccessDenied, Fault::kIoError)},
     {"Allocate", kReading, Set(Fault::kNoMemory)},
 };
 // A new entry of the call table needs its row here, or it is never failed.
@@ -134,6 +143,8 @@ HANDLE WINAPI FakeCreateFileA(LPCSTR path, DWORD access, DWORD share,
   call.opens_to_read = access == GENERIC_READ;
   // A probe opens an existing file to write and writes nothing.
   call.on_written = (access & GENERIC_WRITE) && disposition != OPEN_EXISTING;
+  call.on_folder = (flags & FILE_FLAG_BACKUP_SEMANTICS) != 0;
+  call.adds_file = call.on_folder && (access & FILE_ADD_FILE);
   if (Hit(call)) return Fail(INVALID_HANDLE_VALUE);
   const HANDLE h = Real().CreateFileA(path, access, share, sa, disposition, flags, model);
   if (h != INVALID_HANDLE_VALUE) Handles()[h] = call;
@@ -233,6 +244,15 @@ DWORD WINAPI FakeGetFullPathNameA(LPCSTR path, DWORD size, LPSTR full, LPSTR* na
              ? Fail(DWORD{0})
              : Real().GetFullPathNameA(path, size, full, name);
 }
+// Behind a junction, the folders above the task file's lie on a volume of
+// their own.
+BOOL WINAPI FakeGetFileInformationByHandle(HANDLE h, LPBY_HANDLE_FILE_INFORMATION info) {
+  if (HitOn("GetFileInformationByHandle", h)) return Fail(FALSE);
+  if (!Real().GetFileInformationByHandle(h, info)) return FALSE;
+  if (State().junction && Handles()[h].path != State().task_folder)
+    info->dwVolumeSerialNumber ^= 1;
+  return TRUE;
+}
 void FakeAllocate(std::string& bytes, std::size_t size) {
   if (Hit(On("Allocate", ""))) throw std::bad_alloc();
   Real().Allocate(bytes, size);
@@ -257,12 +277,19 @@ void Install(FileCalls& calls) {
            FakeFindNextFileA,
            FakeFindClose,
            FakeGetFullPathNameA,
+           FakeGetFileInformationByHandle,
            FakeAllocate};
 }
 
 bool Harmless(const Call& call, Fault fault, const Situation& s) {
   const std::string& f = call.function;
   if (SavesEarlierBackup(s)) return true;  // the rewrite goes on without it
+  // Before the backup is written, the rewrite asks whether that write is
+  // atomic; not knowing, it only keeps the earlier backup in memory.
+  const bool asks_volume = call.on_folder || f == "GetFileInformationByHandle";
+  if (asks_volume && s.step == Step::kTaskRead) return true;
+  // A folder that takes no new file is passed over for the next one up.
+  if (call.adds_file && fault == Fault::kAccessDenied) return true;
   if (f == "ReadFile" && fault == Fault::kEndOfFile && OnlyShows(s)) return true;
   if (f == "GetFileAttributesA" && fault == Fault::kFileNotFound) return s.target_absent;
   if (f == "GetFileAttributesExA") return true;     // size unknown: the check passes
@@ -290,8 +317,18 @@ TEST(FailureMatrix, EveryFailureOfEveryCallKeepsThePromises) {
                          Case::kWriteOver, Case::kWriteNew, Case::kList}));
 }
 
-// Where no temporary name fits, the write is made in place: its failures
-// leave a new file removed, and the backup holding what the task file lost.
+// Where no temporary name fits beside the target, the temporary file is made
+// in the folder above and moved over the target from there.
+TEST(FailureMatrix, EveryFailureOfTheWriteThroughTheFolderAboveKeepsThePromises) {
+  Platform above = kWin32;
+  above.name = "Win32 above";
+  RecordProperty("size", RunMatrix(above, {Case::kFirstRewriteAbove, Case::kRewriteAbove,
+                                           Case::kRestoreAbove}));
+}
+
+// Where no folder of the path can take a temporary file (the one above lies
+// on another volume), the write is made in place: its failures leave a new
+// file removed, and the backup holding what the task file lost.
 TEST(FailureMatrix, EveryFailureOfTheInPlaceWriteKeepsThePromises) {
   Platform in_place = kWin32;
   in_place.name = "Win32 in place";
