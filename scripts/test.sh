@@ -50,11 +50,12 @@ if ! fenlodar_wine32_emulated; then
 else
   # Emulated, every 32-bit start costs about a minute, and ctest makes one
   # per test and one more per test program to list its tests: hours. So the
-  # x86 core and network tests each run in one process. The x86 window tests, the same code
-  # as the x86-64 ones, are left out; so is, unless FENLODAR_X86_E2E=1 asks
-  # for it, the end-to-end suite against the x86 exe: it takes half an hour
-  # there, and the tool has been seen to die of a segmentation fault inside
-  # the emulator, which nothing here can yet tell from a fault of its own.
+  # x86 core and network tests each run in one process. The x86 window
+  # tests, the same code as the x86-64 ones, are left out; so is, unless
+  # FENLODAR_X86_E2E=1 asks for it, the end-to-end suite against the x86
+  # exe: it takes half an hour there, and the tool has been seen to die of a
+  # segmentation fault inside the emulator, which nothing here can yet tell
+  # from a fault of its own.
   echo "32-bit programs run here only under emulation: the x86 core and network tests run" \
     "each in one process; FENLODAR_X86_E2E=1 adds the end-to-end suite against the x86 exe"
   x86="$PWD/build/windows-x86"
