@@ -1,5 +1,6 @@
 #include "fetcher.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -87,7 +88,11 @@ const char* FailureWord(Failure failure) {
 }  // namespace
 
 struct Fetcher::State {
-  State(Transport& t, Limits l) : transport(t), limits(l) {}
+  State(Transport& t, Limits l) : transport(t), limits(l) {
+    // With no room at all nothing would ever start and Run would wait forever.
+    limits.jobs = std::max(limits.jobs, 1);
+    limits.per_host = std::max(limits.per_host, 1);
+  }
 
   Transport& transport;
   Limits limits;
