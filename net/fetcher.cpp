@@ -36,7 +36,8 @@ struct Host {
 // One distinct (address, kind): every hop and try of it, and whoever
 // waits for its result.
 struct Job {
-  std::uint64_t order = 0;  // when it was first asked
+  // When it was first asked: its retries and hops keep its place in line.
+  std::uint64_t order = 0;
   FetchKind kind = FetchKind::kProbe;
   std::string referer;
   std::string url;  // the address asked now
@@ -189,8 +190,9 @@ struct Fetcher::State {
     host.blocked_until = until;
     unblocking.emplace(until, &host);
     if (BlockedForLong(host, now)) {
-      for (auto& [order, job] : host.ready)
+      for (auto& [order, job] : host.ready) {
         Finish(*job, Verdict::kBusy, HttpWord(429), nullptr);
+      }
       host.ready.clear();
     }
     Relist(host, now);

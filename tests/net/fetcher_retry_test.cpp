@@ -180,6 +180,21 @@ TEST(FetcherHostBlock, ALongRetryAfterMakesTheHostBusyForEveryFetch) {
   EXPECT_EQ(run.later_other_host.result.verdict, Verdict::kAlive);
 }
 
+TEST(FetcherHostBlock, ALongRetryAfterAlsoEndsTheFetchesWaitingForTheHost) {
+  FakeTransport transport;
+  Reply too_many = RetryAfter(429, "3600");
+  too_many.delay = seconds(1);
+  transport.Script("http://a.test/1", {too_many});
+  transport.Script("http://a.test/2", {Status(200)});
+  // One at a time to a.test: the second waits in line when the 429 comes.
+  const auto outcomes =
+      FetchAll(transport, LimitsOf(16, 1), {"http://a.test/1", "http://a.test/2"});
+  EXPECT_EQ(transport.StartsOf("http://a.test/2"), Seconds({}));
+  EXPECT_EQ(outcomes[1].result.verdict, Verdict::kBusy);
+  EXPECT_EQ(outcomes[1].result.word, "http-429");
+  EXPECT_EQ(outcomes[1].at, seconds(1));
+}
+
 TEST(FetcherHostBlock, ABlockedHostDoesNotStallTheFetchesBehindIt) {
   FakeTransport transport;
   Reply too_many = RetryAfter(429, "10");
