@@ -267,8 +267,9 @@ struct Fetcher::State {
   void Settle(std::uint64_t id, const Answer& answer, TimePoint now) {
     const auto it = in_flight.find(id);
     if (it == in_flight.end()) return;  // timed out before: dropped
-    Job& job = *it->second.job;
-    deadlines.erase({it->second.deadline, id});
+    const InFlight request = it->second;
+    Job& job = *request.job;
+    deadlines.erase({request.deadline, id});
     in_flight.erase(it);
     --job.host->in_flight;
     Relist(*job.host, now);
