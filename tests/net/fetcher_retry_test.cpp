@@ -37,12 +37,16 @@ TEST(FetcherRetries, TransientFailuresTriedTwiceAfterOneThenTwoSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTransport transport;
-    transport.Script(kUrl, {c.reply});
+    // Each answer takes half a second: the pauses count from the answer.
+    Reply reply = c.reply;
+    reply.delay = milliseconds(500);
+    transport.Script(kUrl, {reply});
     const auto outcome = FetchAll(transport, LimitsOf(16, 4), {kUrl})[0];
-    EXPECT_EQ(transport.StartsOf(kUrl), Seconds({0, 1, 3}));
+    EXPECT_EQ(transport.StartsOf(kUrl),
+              (std::vector<Duration>{seconds(0), milliseconds(1500), seconds(4)}));
     EXPECT_EQ(outcome.result.verdict, c.verdict);
     EXPECT_EQ(outcome.result.word, c.word);
-    EXPECT_EQ(outcome.at, seconds(3));
+    EXPECT_EQ(outcome.at, milliseconds(4500));
   }
 }
 
