@@ -8,55 +8,20 @@
 #include "batch_run.h"
 #include "command_line.h"
 #include "fenlodar_version.h"
+#include "handle_output.h"
 
 // The C runtime must not expand wildcards itself: the program does, by
 // its own rules. The name is the runtime's; it cannot be another.
 // NOLINTNEXTLINE(bugprone-reserved-identifier)
 int _dowildcard = 0;
 
-namespace {
-
-// Writes to a standard handle: at once on a console, so lines show as they
-// come, else gathered, so that a run over many files into a file or a pipe
-// makes few writes.
-class HandleOutput : public fenlodar::batch::Output {
- public:
-  explicit HandleOutput(DWORD which)
-      : handle_(GetStdHandle(which)), console_(GetFileType(handle_) == FILE_TYPE_CHAR) {}
-  ~HandleOutput() override { Flush(); }
-  void Write(const std::string& bytes) override {
-    pending_ += bytes;
-    if (console_ || pending_.size() >= 16384) Flush();
-  }
-  void Flush() {
-    std::size_t done = 0;
-    while (done < pending_.size() && handle_ != INVALID_HANDLE_VALUE &&
-           handle_ != nullptr) {
-      DWORD written = 0;
-      if (!WriteFile(handle_, pending_.data() + done,
-                     static_cast<DWORD>(pending_.size() - done), &written, nullptr) ||
-          written == 0)
-        break;
-      done += written;
-    }
-    pending_.clear();
-  }
-
- private:
-  HANDLE handle_;
-  bool console_;
-  std::string pending_;
-};
-
-}  // namespace
-
 int main() {
   std::vector<std::string> args = fenlodar::batch::SplitCommandLine(GetCommandLineA());
   if (!args.empty()) args.erase(args.begin());
   int status;
   {
-    HandleOutput out(STD_OUTPUT_HANDLE);
-    HandleOutput err(STD_ERROR_HANDLE);
+    fenlodar::batch::HandleOutput out(GetStdHandle(STD_OUTPUT_HANDLE));
+    fenlodar::batch::HandleOutput err(GetStdHandle(STD_ERROR_HANDLE));
     status = fenlodar::batch::RunBatch(args, FENLODAR_VERSION_TEXT, out, err);
   }
   return status;

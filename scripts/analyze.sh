@@ -25,19 +25,54 @@ native_files=$(ls core/*.cpp fuzz/*.cpp bench/*.cpp | grep -v '_win32\.cpp$')
 windows_files=$(ls app/*.cpp batch/*.cpp core/*_win32.cpp tools/*/*.cpp 2>/dev/null || true)
 
 status=0
-tidy() {  # build dir, extra args..., then files on stdin
-  local dir="$1"; shift
-  xargs -P "$jobs" -n 2 clang-tidy -p "$dir" --quiet "$@" 2>&1 |
-    grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' || true
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+
+# One clang-tidy per file, each writing its own log: parallel runs share no
+# stream, so no line of one can break into a line of another. The verdict is
+# clang-tidy's own exit status (every warning is an error, here and in
+# .clang-tidy), never the text; a log is kept only to show what was found.
+tidy_one() {  # logs folder, build dir, file, extra args...
+  local into="$1" dir="$2" file="$3"
+  shift 3
+  local log
+  log="$into/$(printf '%s' "$file" | tr / _)"
+  if ! clang-tidy -p "$dir" --quiet --warnings-as-errors='*' "$@" "$file" >"$log" 2>&1; then
+    mv "$log" "$log.found"
+  fi
+}
+export -f tidy_one
+
+tidy() {  # label, build dir, extra args..., then files on stdin
+  local label="$1" dir="$2"
+  shift 2
+  local into="$logs/$label" files
+  mkdir -p "$into"
+  files=$(cat)
+  if ! printf '%s\n' $files |
+    xargs -P "$jobs" -I{} bash -c 'tidy_one "$@"' _ "$into" "$dir" {} "$@"; then
+    echo "analyze: clang-tidy ($label) did not run on every file"
+    return 1
+  fi
+  # A file with no log was never analysed.
+  if [ "$(ls "$into" | wc -l)" != "$(echo $files | wc -w)" ]; then
+    echo "analyze: clang-tidy ($label) left files unanalysed"
+    return 1
+  fi
+  local found=0 log
+  for log in "$into"/*.found; do
+    [ -e "$log" ] || continue
+    found=1
+    cat "$log"
+  done
+  return "$found"
 }
 
 echo "analyze: clang-tidy, native ($(echo $native_files | wc -w) files)"
-out=$(echo $native_files | tidy build/analyze-clang)
-[ -z "$out" ] || { echo "$out"; status=1; }
+echo $native_files | tidy native build/analyze-clang || status=1
 
 echo "analyze: clang-tidy, Windows ($(echo $windows_files | wc -w) files)"
-out=$(echo $windows_files | tidy build/analyze-windows "${windows_args[@]}")
-[ -z "$out" ] || { echo "$out"; status=1; }
+echo $windows_files | tidy windows build/analyze-windows "${windows_args[@]}" || status=1
 
 # useStlAlgorithm is taste: a one-line loop reads as well as the algorithm.
 # umaskCalled: with the Windows library loaded, cppcheck takes the POSIX

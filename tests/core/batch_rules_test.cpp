@@ -109,6 +109,17 @@ TEST(Wildcard, MatchesAsWindowsConsoleToolsDo) {
        "?.td.cfg", true},
       // A lead byte in last place stands alone.
       {"x\xb5", "x?", true},
+      // Lead bytes are 0x80..0xFF, so each end of the range makes one
+      // character of two bytes; 0x7F is a character by itself.
+      {"\x80"
+       "1.td.cfg",
+       "??.td.cfg", false},
+      {"\xff"
+       "1.td.cfg",
+       "??.td.cfg", false},
+      {"\x7f"
+       "1.td.cfg",
+       "??.td.cfg", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.matches)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "file_faults.h"
 #include "task_file_builder.h"
 #include "temp_folder.h"
@@ -108,6 +110,22 @@ TEST(WriteWholeFile, FailureLeavesTargetAndFolderAlone) {
   EXPECT_FALSE(WriteWholeFile(dir, kBytes));
   EXPECT_EQ(FileSizeOf(dir), 0);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"t.td.cfg.bak"});
+}
+
+TEST(ForEachFolderEntry, TellsALinkToAFolderFromAFolder) {
+  TempFolder elsewhere, folder;
+  elsewhere.Put("behind.td.cfg", kBytes);
+  folder.MakeFolder("sub");
+  folder.LinkFolder("link", elsewhere.path());
+  std::map<std::string, FolderEntry> seen;
+  EXPECT_TRUE(ForEachFolderEntry(
+      folder.path(), [&](const FolderEntry& entry) { seen[entry.name] = entry; }));
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen["sub"].is_folder);
+  EXPECT_FALSE(seen["sub"].is_link);
+  // Windows lists a link to a folder as a folder too, POSIX's lstat does
+  // not; either way it is marked, so that no walk goes through it.
+  EXPECT_TRUE(seen["link"].is_link);
 }
 
 #ifdef _WIN32

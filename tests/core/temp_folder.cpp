@@ -25,6 +25,66 @@ int ProcessId() {
 #endif
 }
 
+#ifdef _WIN32
+bool IsFolderLink(const std::string& path) {
+  const DWORD both = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & both) == both;
+}
+
+// Wine's own calls for links report success and make nothing, and cannot
+// remove a Unix link to a folder; its Unix side can, through a Unix
+// program that Wine starts like any other. Empty outside Wine.
+std::string UnixPathOf(const std::string& path) {
+  using ToUnix = char*(CDECL*)(LPCWSTR);
+  // Through the generic function type, which converts to any other.
+  const auto to_unix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (to_unix == nullptr) return std::string();
+  wchar_t wide[MAX_PATH];
+  if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) == 0)
+    return std::string();
+  char* const unix_path = to_unix(wide);
+  if (unix_path == nullptr) return std::string();
+  std::string result = unix_path;
+  HeapFree(GetProcessHeap(), 0, unix_path);
+  return result;
+}
+
+// Starts a Unix program under Wine and waits until `done` holds. Wine
+// starts such a program on its own, with no handle to wait on, so the
+// program's effect is what is waited for: false when it has not shown
+// within a deadline far beyond any start on a busy machine.
+bool RunUnixProgram(std::string command_line, bool (*done)(const std::string&),
+                    const std::string& path) {
+  // Its output goes nowhere: never into the pipe of whoever runs the tests.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE nowhere =
+      CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere;
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr,
+                                      TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(nowhere);
+  if (!started) return false;
+  if (process.hThread) CloseHandle(process.hThread);
+  if (process.hProcess) CloseHandle(process.hProcess);
+  for (int waited = 0; waited < 30000; waited += 10) {
+    if (done(path)) return true;
+    Sleep(10);
+  }
+  return done(path);
+}
+
+bool IsGone(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+#endif
+
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -42,6 +102,15 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
+  for (const std::string& link : links_) {
+#ifdef _WIN32
+    const std::string unix_link = UnixPathOf(link);
+    if (!RemoveDirectoryA(link.c_str()) && !unix_link.empty())
+      RunUnixProgram("Z:\\bin\\rm -f \"" + unix_link + "\"", IsGone, link);
+#else
+    unlink(link.c_str());
+#endif
+  }
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
@@ -75,6 +144,28 @@ std::string TempFolder::MakeFolder(const std::string& name) const {
   EXPECT_TRUE(std::filesystem::create_directory(full)) << full;
 #endif
   return full;
+}
+
+std::string TempFolder::LinkFolder(const std::string& name, const std::string& target) {
+  const std::string link = PathOf(name);
+  links_.push_back(link);
+#ifdef _WIN32
+  CreateSymbolicLinkA(
+      link.c_str(), target.c_str(),
+      SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+  if (!IsFolderLink(link)) {
+    const std::string unix_target = UnixPathOf(target);
+    const std::string unix_folder = UnixPathOf(path_);
+    if (!unix_target.empty() && !unix_folder.empty())
+      RunUnixProgram(
+          "Z:\\bin\\ln -s \"" + unix_target + "\" \"" + unix_folder + "/" + name + "\"",
+          IsFolderLink, link);
+  }
+  EXPECT_TRUE(IsFolderLink(link)) << "no link to a folder at " << link;
+#else
+  EXPECT_EQ(symlink(target.c_str(), link.c_str()), 0) << link;
+#endif
+  return link;
 }
 
 std::vector<std::string> TempFolder::Entries() const { return EntriesOf(path_); }

@@ -30,11 +30,16 @@ class TempFolder {
   std::string Put(const std::string& name, const std::string& bytes) const;
   // Creates a subfolder and gives its full path.
   std::string MakeFolder(const std::string& name) const;
+  // Makes `name` a symbolic link to the folder `target`, as the platform
+  // itself would list it, and gives its full path. Links are removed
+  // before anything else, so that the cleanup never reaches through one.
+  std::string LinkFolder(const std::string& name, const std::string& target);
   // Names of every entry in the folder (to catch stray temporary files).
   std::vector<std::string> Entries() const;
 
  private:
   std::string path_;
+  std::vector<std::string> links_;
 };
 
 // Names of every entry in the folder at `dir`, sorted.

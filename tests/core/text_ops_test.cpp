@@ -38,6 +38,13 @@ TEST(FindText, WalksByDoubleByteCharacters) {
       {"lead byte in last place ends the search", "ab\x81", "\x81", kNotFound},
       {"high bytes match as whole characters", "a\xce\xc4\xbc\xfe", "\xbc\xfe", 3},
       {"no match inside a character", "\xce\xc4\xbc", "\xc4\xbc", kNotFound},
+      // The lead bytes are exactly 0x80..0xFF: each end of the range takes
+      // the first slash with it, the byte below it stands alone.
+      {"0x7F stands alone", "\x7f//x", "//", 1},
+      {"0x80 is a lead byte", "\x80//x", "//", kNotFound},
+      {"0xFF is a lead byte", "\xff//x", "//", kNotFound},
+      {"0x80 in last place ends the search", "ab\x80", "\x80", kNotFound},
+      {"0x7F in last place is found", "ab\x7f", "\x7f", 2},
   };
   for (const FindCase& c : cases)
     EXPECT_EQ(FindText(c.text, c.needle), c.expected) << c.why;
@@ -65,6 +72,8 @@ TEST(SplitText, KeepsInnerEmptyPiecesDropsEmptyTail) {
       {"adjacent separators: empty between", "a\\\\b", "\\", {"a", "", "b"}},
       {"separator alone", "\\", "\\", {""}},
       {"GBK trail 0x5C does not split", "\xd5\x5c\\b", "\\", {"\xd5\x5c", "b"}},
+      {"0x80 takes a trail 0x5C", "\x80\x5c\\b", "\\", {"\x80\x5c", "b"}},
+      {"0x7F does not", "\x7f\\b", "\\", {"\x7f", "b"}},
       {"multi-byte marker", "a###b###", "###", {"a", "b"}},
       {"four hashes: one marker, one left", "a####b", "###", {"a", "#b"}},
       {"six hashes: empty piece", "a######b", "###", {"a", "", "b"}},
