@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Static analysis: clang-tidy (checks in .clang-tidy) and cppcheck over
-# core/, app/, batch/, fuzz/, bench/ and tools/. The portable code is analysed as
+# core/, net/, app/, batch/, fuzz/, bench/ and tools/. The portable code is analysed as
 # the native build compiles it (build/analyze-clang); the Windows code
-# (app/, batch/, core/file_io_win32.cpp, tools/) as the MinGW build compiles it
+# (app/, batch/, core/file_io_win32.cpp, net/winhttp_*.cpp, tools/) as the MinGW build compiles it
 # (build/analyze-windows), with clang told the target and MinGW's C++
 # headers. Exits non-zero on any finding.
 set -euo pipefail
@@ -21,8 +21,8 @@ windows_args=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++
   "--extra-arg=-isystem$gcc_dir/include/c++/x86_64-w64-mingw32"
   "--extra-arg=-isystem$gcc_dir/include/c++/backward")
 
-native_files=$(ls core/*.cpp fuzz/*.cpp bench/*.cpp | grep -v '_win32\.cpp$')
-windows_files=$(ls app/*.cpp batch/*.cpp core/*_win32.cpp tools/*/*.cpp 2>/dev/null || true)
+native_files=$(ls core/*.cpp net/*.cpp fuzz/*.cpp bench/*.cpp | grep -v -e '_win32\.cpp$' -e '^net/winhttp_')
+windows_files=$(ls app/*.cpp batch/*.cpp core/*_win32.cpp net/winhttp_*.cpp tools/*/*.cpp 2>/dev/null || true)
 
 status=0
 logs="$(mktemp -d)"
@@ -82,7 +82,7 @@ if ! cppcheck --quiet --enable=warning,performance,portability,style --std=c++20
     --language=c++ --library=windows --inline-suppr --error-exitcode=1 \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
     --suppress=umaskCalled:core/file_io_posix.cpp \
-    -I core -I batch -I tests/core -j "$jobs" core app batch fuzz bench tools; then
+    -I core -I net -I batch -I tests/core -j "$jobs" core net app batch fuzz bench tools; then
   status=1
 fi
 
