@@ -109,7 +109,7 @@ struct Fetcher::State {
   std::multimap<TimePoint, Host*> unblocking;
   std::unordered_map<std::uint64_t, InFlight> in_flight;
   std::set<std::pair<TimePoint, std::uint64_t>> deadlines;
-  std::deque<std::pair<Done, const FetchResult*>> to_call;
+  std::deque<std::pair<Done, FetchResult*>> to_call;
 
   void Relist(Host& host, TimePoint now) {
     if (host.listed) startable.erase({*host.listed, &host});
@@ -139,6 +139,9 @@ struct Fetcher::State {
     }
     for (auto& done : job.waiting) to_call.emplace_back(std::move(done), &job.result);
     job.waiting.clear();
+    // A page's body is for the callbacks that waited for it; kept for the
+    // whole run, hundreds of pages would hold hundreds of megabytes.
+    if (job.kind == FetchKind::kPage) to_call.emplace_back(Done(), &job.result);
   }
 
   // A host that asked for a longer pause than is worth waiting for makes
@@ -311,7 +314,11 @@ struct Fetcher::State {
     while (!to_call.empty()) {
       auto [done, result] = std::move(to_call.front());
       to_call.pop_front();
-      done(*result);
+      if (done) {
+        done(*result);
+      } else {
+        std::string().swap(result->body);
+      }
     }
   }
 };

@@ -65,7 +65,8 @@ class Fetcher {
   // Asks for `url` (absolute http or https, visible ASCII). `referer` goes
   // with the first request for it; a second ask for the same url and kind
   // gets the first one's result, whatever its referer. `done` is called
-  // from Run(), never from inside Fetch.
+  // from Run(), never from inside Fetch. A page's body goes only to the
+  // callbacks waiting when it arrives: a later ask gets it empty.
   void Fetch(const std::string& url, const std::string& referer, FetchKind kind, Done done);
 
   // Runs until no fetch is pending; false when the run was interrupted

@@ -160,6 +160,30 @@ TEST(FetcherRequests, ProbesAskHeadersOnlyAndPagesTheirBody) {
   EXPECT_EQ(read.result.final_url, "http://h.test/page");
 }
 
+// Every caller waiting for a page gets its body; then it is let go, so
+// that a run over many pages does not keep them all.
+TEST(FetcherRequests, APagesBodyGoesToTheCallersWaitingForItOnly) {
+  FakeTransport transport;
+  Reply page = Status(200);
+  page.answer.body = "<a href=x>";
+  transport.Script("http://h.test/page", {page});
+  Fetcher fetcher(transport, LimitsOf(16, 4));
+  Outcome first, second, later;
+  fetcher.Fetch("http://h.test/page", "", FetchKind::kPage, Into(transport, first));
+  fetcher.Fetch(
+      "http://h.test/page", "", FetchKind::kPage, [&](const FetchResult& result) {
+        Into(transport, second)(result);
+        fetcher.Fetch("http://h.test/page", "", FetchKind::kPage, Into(transport, later));
+      });
+  EXPECT_TRUE(fetcher.Run());
+  EXPECT_EQ(transport.started().size(), 1u);
+  EXPECT_EQ(first.result.body, "<a href=x>");
+  EXPECT_EQ(second.result.body, "<a href=x>");
+  EXPECT_EQ(later.calls, 1);
+  EXPECT_EQ(later.result.verdict, Verdict::kAlive);
+  EXPECT_EQ(later.result.body, "");
+}
+
 TEST(FetcherInterruption, RunStopsAtOnceAndCallsNoMore) {
   FakeTransport transport;
   transport.Script("http://h.test/quick", {Status(200, seconds(1))});
