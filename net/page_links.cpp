@@ -283,8 +283,6 @@ std::vector<std::string> AbsoluteLinksOf(std::string_view page,
                                          std::string_view content_type,
                                          std::string_view page_url) {
   const Charset charset = PageCharsetOf(content_type, page);
-  if (charset == Charset::kUtf8 && page.substr(0, 3) == "\xEF\xBB\xBF")
-    page.remove_prefix(3);
   std::string base_href;
   const std::vector<std::string> found = FindLinks(ToUtf8(page, charset), base_href);
   std::string base(page_url);
