@@ -290,14 +290,21 @@ std::vector<std::string> AbsoluteLinksOf(std::string_view page,
     if (std::optional<std::string> resolved =
             ResolveHttpUrl(base_href, page_url, charset))
       base = std::move(*resolved);
+  // The set looks into the kept links, which stay where they are: `links`
+  // never grows past what is reserved. Reserved, the set never rehashes,
+  // which on a page of a hundred thousand links costs more than the rest.
   std::vector<std::string> links;
-  std::unordered_set<std::string> seen;
+  links.reserve(found.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(found.size());
   for (const std::string& link : found) {
     std::optional<std::string> url = ResolveHttpUrl(link, base, charset);
     if (!url) continue;
     // A browser does not send the fragment: "a.zip#top" is "a.zip".
     url->erase(std::min(url->find('#'), url->size()));
-    if (seen.insert(*url).second) links.push_back(std::move(*url));
+    if (seen.count(*url) != 0) continue;
+    links.push_back(std::move(*url));
+    seen.insert(links.back());
   }
   return links;
 }
