@@ -1,13 +1,14 @@
 // The links of a page, from any bytes: every link AbsoluteLinksOf gives,
 // and every link FindLinks gives once ResolveHttpUrl has taken it, is an
 // absolute http or https address of visible ASCII that reads back as
-// itself; nothing comes twice; an absolute link written on a UTF-8 page is
-// never lost on the way.
+// itself; nothing comes twice; on a UTF-8 page they are exactly what
+// resolving each link against the whole base gives.
 //
 // Input: a head byte (its low two bits the Content-Type, the next two the
 // page's address; bit 4 set: the address is read from the input instead,
 // a length byte and that many bytes), then the page.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,19 +41,29 @@ void CheckAskable(const std::string& link, const char* what) {
   Check(fenlodar::net::ResolveHttpUrl(link, "", Charset::kUtf8) == link, what);
 }
 
-// "http://..." or "https://...": resolved alike against any base. ("http:x"
-// is not: against an http base it is a relative link.)
-bool StartsAbsolute(const std::string& link) {
-  std::string head;
-  for (char c : link.substr(0, 8))
-    head += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-  return head.compare(0, 7, "http://") == 0 || head == "https://";
-}
-
 std::string WithoutFragment(std::string url) {
   const std::size_t hash = url.find('#');
   if (hash != std::string::npos) url.erase(hash);
   return url;
+}
+
+// AbsoluteLinksOf as its rules say, plainly: every link resolved against
+// the whole base, the page's <base href> resolved against its address.
+std::vector<std::string> ModelLinks(const std::vector<std::string>& raw,
+                                    const std::string& base_href,
+                                    const std::string& page_url) {
+  using fenlodar::net::ResolveHttpUrl;
+  std::optional<std::string> base = ResolveHttpUrl(page_url, "", Charset::kUtf8);
+  if (!base_href.empty())
+    if (auto resolved = ResolveHttpUrl(base_href, base.value_or(""), Charset::kUtf8))
+      base = resolved;
+  std::vector<std::string> links;
+  std::set<std::string> seen;
+  for (const std::string& link : raw)
+    if (auto url = ResolveHttpUrl(link, base.value_or(""), Charset::kUtf8))
+      if (seen.insert(WithoutFragment(*url)).second)
+        links.push_back(WithoutFragment(*url));
+  return links;
 }
 
 }  // namespace
@@ -98,16 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           fenlodar::net::ResolveHttpUrl(base_href, page_url, Charset::kUtf8))
     CheckAskable(*base, "the base resolves to an askable address");
 
-  // On a page given as UTF-8, a link written with its scheme and "//"
-  // does not depend on the base: it must be among the page's links.
+  // On a page given as UTF-8, the links are the plain model's: handing
+  // each link only the part of the base it needs changes nothing.
   if ((head & 3) == 1 && fenlodar::net::IsValidUtf8(page) &&
-      page.compare(0, 3, "\xEF\xBB\xBF") != 0) {
-    for (const std::string& link : raw) {
-      if (!StartsAbsolute(link)) continue;
-      if (const auto url = fenlodar::net::ResolveHttpUrl(link, "", Charset::kUtf8))
-        Check(distinct.count(WithoutFragment(*url)) == 1,
-              "AbsoluteLinksOf keeps every absolute link");
-    }
-  }
+      page.compare(0, 3, "\xEF\xBB\xBF") != 0)
+    Check(links == ModelLinks(raw, base_href, page_url),
+          "AbsoluteLinksOf resolves as against the whole base");
   return 0;
 }
