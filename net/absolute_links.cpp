@@ -6,10 +6,11 @@
 // be slow), and the whole of it for each of a hundred thousand links
 // would be quadratic.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,44 @@ std::optional<std::string> BaseAddressOf(const std::string& base_href,
   return base ? base : page;
 }
 
+// Links in page order, each once. An open-addressed table of their places
+// finds a link again in one probe of one array: a set of nodes costs a
+// page of a hundred thousand links more than resolving them, in misses
+// of the processor's cache.
+class DistinctLinks {
+ public:
+  explicit DistinctLinks(std::size_t most) {
+    std::size_t size = 16;
+    while (size < 2 * most) size *= 2;  // at most half full: a probe ends
+    slots_.resize(size);
+    links_.reserve(most);
+  }
+
+  void Add(std::string link) {
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(link));
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.place == 0) {
+        links_.push_back(std::move(link));
+        slot = {hash, static_cast<std::uint32_t>(links_.size())};
+        return;
+      }
+      if (slot.hash == hash && links_[slot.place - 1] == link) return;
+    }
+  }
+
+  std::vector<std::string> Take() { return std::move(links_); }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t place = 0;  // 1 + the link's index; 0: empty
+  };
+  std::vector<Slot> slots_;
+  std::vector<std::string> links_;
+};
+
 }  // namespace
 
 std::vector<std::string> AbsoluteLinksOf(std::string_view page,
@@ -127,13 +166,7 @@ std::vector<std::string> AbsoluteLinksOf(std::string_view page,
   const std::optional<Base> base =
       base_address ? BaseOf(*base_address) : std::optional<Base>();
 
-  // The set looks into the kept links, which stay where they are: `links`
-  // never grows past what is reserved. Reserved, the set never rehashes,
-  // which on a page of a hundred thousand links costs more than the rest.
-  std::vector<std::string> links;
-  links.reserve(found.size());
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(found.size());
+  DistinctLinks links(found.size());
   std::size_t base_bytes = 0;
   for (const std::string& link : found) {
     const Needs needs = NeedsOf(link, base ? base->scheme : "");
@@ -151,11 +184,9 @@ std::vector<std::string> AbsoluteLinksOf(std::string_view page,
     if (!url) continue;
     // A browser does not send the fragment: "a.zip#top" is "a.zip".
     url->erase(std::min(url->find('#'), url->size()));
-    if (seen.count(*url) != 0) continue;
-    links.push_back(std::move(*url));
-    seen.insert(links.back());
+    links.Add(std::move(*url));
   }
-  return links;
+  return links.Take();
 }
 
 }  // namespace fenlodar::net
