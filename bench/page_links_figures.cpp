@@ -30,13 +30,21 @@ std::string Repeat(const std::string& unit) {
   return page;
 }
 
-// Links that are all different, so each is resolved and kept.
-std::string DistinctLinks(const char* before, const char* after) {
-  std::string page;
+// Links that are all different, so each is resolved and kept, after
+// `head`, to fill the page.
+std::string DistinctLinks(const char* before, const char* after,
+                          const std::string& head = "") {
+  std::string page = head;
   for (int n = 0; page.size() < kPageBytes; ++n)
     page += before + std::to_string(n) + after;
   page.resize(kPageBytes);
   return page;
+}
+
+// A <base href> of `path_bytes` letters of path and `query_bytes` of query.
+std::string LongBase(std::size_t path_bytes, std::size_t query_bytes) {
+  return "<base href=\"/" + std::string(path_bytes, 'p') + "/?" +
+         std::string(query_bytes, 'q') + "\">";
 }
 
 struct Shape {
@@ -56,6 +64,15 @@ int main() {
       {"<a href=\"N.zip?a=1&amp;b=2\">",
        DistinctLinks("<a href=\"", ".zip?a=1&amp;b=2\">"), ""},
       {"bare http://d.example/N.zip", DistinctLinks("http://d.example/", ".zip "), ""},
+      {"<a href=N>", DistinctLinks("<a href=", ">"), ""},
+      {"<a href=N>, base with 1 MiB query",
+       DistinctLinks("<a href=", ">", LongBase(8, 1 << 20)), ""},
+      {"<a href=N>, base with 64 KiB path",
+       DistinctLinks("<a href=", ">", LongBase(64 << 10, 0)), ""},
+      {"http:// links, base of 2 MiB",
+       DistinctLinks("<a href=http://d.example/", ">", LongBase(1 << 20, 1 << 20)), ""},
+      {"/N links, base of 2 MiB",
+       DistinctLinks("<a href=/", ">", LongBase(1 << 20, 1 << 20)), ""},
       {"comment never closed", "<!--" + Repeat("<a href=x.zip> -- -!> -"), ""},
       {"'&#' over and over", Repeat("&#"), ""},
       {"'&#38;' over and over", Repeat("&#38;"), ""},
