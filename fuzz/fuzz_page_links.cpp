@@ -72,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kContentTypes[] = {"", "text/html; charset=utf-8",
                                               "text/html; charset=gbk",
                                               "text/html; charset=windows-1252"};
+  // The charset each Content-Type names; a page without one is read here
+  // as UTF-8.
+  static const Charset kCharsets[] = {Charset::kUtf8, Charset::kUtf8, Charset::kGbk,
+                                      Charset::kLatin1};
   static const char* const kPageUrls[] = {"http://h.example/dir/page.html",
                                           "https://s.example:8443/a/b/?q=1#f", "",
                                           "http://[::1]/x/"};
@@ -101,9 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               first != '\r' && last != ' ' && last != '\t' && last != '\n' &&
               last != '\f' && last != '\r',
           "FindLinks strips white space");
-    for (const Charset charset : {Charset::kUtf8, Charset::kGbk})
-      if (const auto url = fenlodar::net::ResolveHttpUrl(link, page_url, charset))
-        CheckAskable(*url, "ResolveHttpUrl gives an askable address");
+    if (const auto url =
+            fenlodar::net::ResolveHttpUrl(link, page_url, kCharsets[head & 3]))
+      CheckAskable(*url, "ResolveHttpUrl gives an askable address");
   }
   if (const auto base =
           fenlodar::net::ResolveHttpUrl(base_href, page_url, Charset::kUtf8))
