@@ -52,10 +52,12 @@ class InOrder {
 };
 
 // Many download hosts refuse a request without the page that offered the
-// file; anything but a web page is no referer.
+// file; anything but a web page is no referer. A browser sends the page
+// without its fragment, and so does the check.
 std::string RefererOf(const std::string& page) {
   const std::string scheme = SchemeOf(page);
-  return scheme == "http" || scheme == "https" ? page : std::string();
+  if (scheme != "http" && scheme != "https") return std::string();
+  return page.substr(0, page.find('#'));
 }
 
 }  // namespace

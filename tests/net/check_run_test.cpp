@@ -98,6 +98,7 @@ TEST(CheckAll, TheRefererIsSentOnlyWhenItIsAWebPage) {
   } cases[] = {
       {"http://r.test/page.html", "http://r.test/page.html"},
       {"HTTPS://r.test/p?id=1", "HTTPS://r.test/p?id=1"},
+      {"http://r.test/p?id=1#files", "http://r.test/p?id=1"},
       {"ftp://r.test/", ""},
       {"about:blank", ""},
       {"r.test/page.html", ""},
