@@ -120,18 +120,17 @@ class Refresh {
   void AskCandidates(std::size_t i, const std::string& dead, const std::string& page,
                      const PageLinks& links) {
     const std::string name = FileNameOf(dead);
+    // The dead address is no candidate, however the task and the page
+    // write it: links come serialized, so it is compared serialized too.
     std::set<std::string_view> seen;
-    // The dead address is no candidate, however the page writes it.
-    seen.insert(WithoutFragment(dead));
     const std::optional<std::string> dead_serialized =
         ResolveHttpUrl(dead, "", Charset::kUtf8);
     if (dead_serialized) seen.insert(WithoutFragment(*dead_serialized));
+    // Links with an empty file name are not kept: an empty name matches none.
     std::vector<std::string> asked;
-    if (!name.empty()) {
-      for (const auto& [link_name, link] : links.named)
-        if (link_name == name && seen.insert(WithoutFragment(link)).second)
-          asked.push_back(link);
-    }
+    for (const auto& [link_name, link] : links.named)
+      if (link_name == name && seen.insert(WithoutFragment(link)).second)
+        asked.push_back(link);
     if (asked.empty()) {
       Finish(i, Line(RefreshKind::kNotFound, "0"));
       return;

@@ -180,6 +180,10 @@ TEST(RefreshRunTest, NoPageWithoutAWebPageOrWhenThePageDoesNotAnswer) {
     const RefreshLine line = OnlyLine(transport, {kDead, c.referrer});
     EXPECT_EQ(Shown(line), "no-page " + c.b + " ");
     EXPECT_EQ(Asked(transport, c.referrer, false), c.page.empty() ? 0 : 1);
+    // The download itself is asked with the task's page only when it is one.
+    ASSERT_FALSE(transport.started().empty());
+    EXPECT_EQ(transport.started().front().request.referer,
+              c.referrer.rfind("http:", 0) == 0 ? c.referrer : "");
   }
 }
 
@@ -230,6 +234,12 @@ TEST(RefreshRunTest, CandidatesAreTheLinksToTheSameFileOtherThanTheDeadOne) {
             "text/html; charset=utf-8"),
        {{"http://cdn.test/v/" + utf8_escaped + "?t=9", Alive()}},
        "found  http://cdn.test/v/" + utf8_escaped + "?t=9"},
+      {"the Content-Type's charset is the page's, over its meta",
+       "http://dl.test/old/" + gbk_escaped,
+       Page("<meta charset=\"gbk\">" + Links({"/new/第1集.mp4"}),
+            "text/html; charset=utf-8"),
+       {{"http://www.test/new/" + utf8_escaped, Alive()}},
+       "found  http://www.test/new/" + utf8_escaped},
       {"a UTF-8 page in raw characters",
        "http://dl.test/old/" + gbk_escaped,
        Page(Links({"/new/第1集.mp4"})),
@@ -240,9 +250,9 @@ TEST(RefreshRunTest, CandidatesAreTheLinksToTheSameFileOtherThanTheDeadOne) {
        Page(Links({kDead, "http://dl.test/old/a.zip#top"})),
        {},
        "not-found 0 "},
-      {"nor is it in another spelling",
-       kDead,
-       Page(Links({"HTTP://DL.test:80/old/./a.zip"})),
+      {"nor is it when the task spells it otherwise",
+       "HTTP://DL.test:80/old/./a.zip",
+       Page(Links({kDead, "//dl.test/old/a.zip"})),
        {},
        "not-found 0 "},
       {"another file name is no candidate",
@@ -267,7 +277,7 @@ TEST(RefreshRunTest, CandidatesAreTheLinksToTheSameFileOtherThanTheDeadOne) {
        kDead,
        Page(Links({"/m1/a.zip", "/m2/a.zip", "/m1/a.zip"})),
        {{"http://www.test/m1/a.zip", Status(404)},
-        {"http://www.test/m2/a.zip", Fails(Failure::kReset)}},
+        {"http://www.test/m2/a.zip", Fails(Failure::kRefused)}},
        "not-found 2 "},
       {"several alive: b counts them",
        kDead,
@@ -276,11 +286,12 @@ TEST(RefreshRunTest, CandidatesAreTheLinksToTheSameFileOtherThanTheDeadOne) {
         {"http://www.test/m2/a.zip", Status(404)},
         {"http://www.test/m3/a.zip", Status(200)}},
        "ambiguous 2 "},
+      // A fragment is never sent: both ask the same thing.
       {"links that differ in their fragment only are one",
        kDead,
        Page(Links({"/m1/a.zip#one", "/m1/a.zip#two"})),
-       {{"http://www.test/m1/a.zip#one", Alive()}},
-       "found  http://www.test/m1/a.zip#one"},
+       {{"http://www.test/m1/a.zip", Alive()}},
+       "found  http://www.test/m1/a.zip"},
       {"an empty file name has no candidates",
        "http://dl.test/old/",
        Page(Links({"/old/", "/new/", "http://cdn.test"})),
@@ -320,17 +331,23 @@ TEST(RefreshRunTest, AWrappedDownloadIsComparedAtTheAddressItWraps) {
 TEST(RefreshRunTest, OnePageSharedByManyTasksIsReadOnceAndACandidateCheckedOnce) {
   FakeTransport transport;
   std::vector<std::optional<CheckEntry>> entries;
-  for (const char* dead : {"http://dl.test/1/a.zip", "http://dl.test/2/a.zip",
-                           "http://dl.test/1/b.zip", "http://dl.test/1/c.zip"}) {
+  // The page as the tasks store it, once in another spelling.
+  const std::pair<const char*, const char*> tasks[] = {
+      {"http://dl.test/1/a.zip", kPage},
+      {"http://dl.test/2/a.zip", "HTTP://WWW.test/show/./page.html"},
+      {"http://dl.test/1/b.zip", kPage},
+      {"http://dl.test/1/c.zip", kPage},
+  };
+  for (const auto& [dead, page] : tasks) {
     transport.Script(dead, {Status(404, milliseconds(100))});
-    entries.push_back(CheckEntry{dead, kPage});
+    entries.push_back(CheckEntry{dead, page});
   }
   // A task whose download is the first task's candidate.
   transport.Script("http://www.test/new/a.zip", {Alive(seconds(1))});
   entries.push_back(CheckEntry{"http://www.test/new/a.zip", kPage});
-  transport.Script(
-      kPage,
-      {Page(Links({"new/a.zip", "new/b.zip", "new/c.zip"}), "text/html"), Status(500)});
+  transport.Script(kPage,
+                   {Page(Links({"/new/a.zip", "/new/b.zip", "/new/c.zip"}), "text/html"),
+                    Status(500)});
   transport.Script("http://www.test/new/b.zip", {Alive()});
   transport.Script("http://www.test/new/c.zip", {Status(404)});
   const Outcome outcome = Refresh(transport, entries);
@@ -341,9 +358,10 @@ TEST(RefreshRunTest, OnePageSharedByManyTasksIsReadOnceAndACandidateCheckedOnce)
       "found  http://www.test/new/a.zip", "found  http://www.test/new/a.zip",
       "found  http://www.test/new/b.zip", "not-found 1 ", "left-alone  "};
   EXPECT_EQ(shown, expected);
-  EXPECT_EQ(Asked(transport, kPage, false), 1);
-  EXPECT_EQ(Asked(transport, "http://www.test/new/a.zip", true), 1);
-  EXPECT_EQ(Asked(transport, "http://www.test/new/b.zip", true), 1);
+  // Asked once in all, whatever the kind.
+  EXPECT_EQ(transport.StartsOf(kPage).size(), 1u);
+  EXPECT_EQ(transport.StartsOf("http://www.test/new/a.zip").size(), 1u);
+  EXPECT_EQ(transport.StartsOf("http://www.test/new/b.zip").size(), 1u);
 }
 
 // Lines come in the order of the entries, each as soon as it and those
