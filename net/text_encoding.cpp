@@ -129,14 +129,11 @@ void GbkToUtf8(std::string_view bytes, std::string& out) {
       AppendUtf8(kReplacement, out);
     } else {
       const unsigned char t = Byte(bytes, i);
-      // An ASCII byte after a lead is not eaten: it is read on its own.
-      if (t < 0x80) {
-        AppendUtf8(kReplacement, out);
-        continue;
-      }
-      ++i;
       const char16_t cp =
           IsGbkTrail(t) ? kGbkToUcs[(b - 0x81) * kGbkTrailCount + (t - 0x40)] : 0;
+      // A pair that maps to nothing leaves an ASCII second byte to be read
+      // on its own, as browsers decode it.
+      if (cp || t >= 0x80) ++i;
       AppendUtf8(cp ? cp : kReplacement, out);
     }
   }
