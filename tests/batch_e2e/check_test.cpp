@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "batch_lines.h"
 #include "batch_run.h"
 #include "loopback_server.h"
+#include "test_time.h"
 
 namespace fenlodar::batch_e2e {
 namespace {
@@ -302,6 +305,109 @@ TEST_F(CheckTest, ExitStatusSaysWhetherEveryTaskIsAlive) {
     ASSERT_FINISHED(run);
     EXPECT_EQ(run.exit_code, c.status) << run.out;
   }
+}
+
+// This test program's own handler: the Ctrl+C it sends its console must
+// not end it.
+BOOL WINAPI IgnoreControl(DWORD) { return TRUE; }
+
+// What an interrupted run left: its output, its status, and how long it
+// took to end after Ctrl+C.
+struct Interrupted {
+  bool first_line = false;  // the first line came while the run went on
+  bool ended = false;
+  DWORD exit_code = 0;
+  milliseconds took{0};
+  std::string out;
+  std::string err;
+};
+
+// Starts the exe on a console of this program's own, waits for its first
+// line, then presses Ctrl+C. Under Wine a console control event reaches
+// only processes of the sender's group on its console (measured: Ctrl+Break
+// and events for another group fail with error 6 or 12), so the tool runs
+// in this program's group, on a console made for it, its output on pipes.
+Interrupted RunAndPressCtrlC(const std::vector<std::string>& args) {
+  Interrupted result;
+  FreeConsole();
+  if (!AllocConsole()) return result;
+  SetConsoleCtrlHandler(IgnoreControl, TRUE);
+  std::string command_line = QuotedArgument(BatchExePath());
+  for (const std::string& arg : args) command_line += " " + QuotedArgument(arg);
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE out_read, out_write, err_read, err_write;
+  CreatePipe(&out_read, &out_write, &inherit, 1 << 16);
+  CreatePipe(&err_read, &err_write, &inherit, 1 << 16);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out_write;
+  startup.hStdError = err_write;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr,
+                                      TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  const auto drain = [](HANDLE pipe, std::string& into) {
+    DWORD available = 0;
+    char buffer[4096];
+    DWORD got = 0;
+    while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) &&
+           available > 0 && ReadFile(pipe, buffer, sizeof(buffer), &got, nullptr) &&
+           got > 0)
+      into.append(buffer, got);
+  };
+  if (started) {
+    const auto give_up =
+        std::chrono::steady_clock::now() + fenlodar::testing::Scaled(milliseconds(20000));
+    while (std::chrono::steady_clock::now() < give_up &&
+           WaitForSingleObject(process.hProcess, 10) == WAIT_TIMEOUT) {
+      drain(out_read, result.out);
+      if (result.out.find("\r\n") != std::string::npos) {
+        result.first_line = true;
+        break;
+      }
+    }
+    if (result.first_line) {
+      const auto pressed = std::chrono::steady_clock::now();
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      // Far less than the hanging request's own deadline.
+      result.ended = WaitForSingleObject(process.hProcess, 15000) == WAIT_OBJECT_0;
+      result.took = std::chrono::duration_cast<milliseconds>(
+          std::chrono::steady_clock::now() - pressed);
+    }
+    if (!result.ended) TerminateProcess(process.hProcess, 99);
+    WaitForSingleObject(process.hProcess, 5000);
+    GetExitCodeProcess(process.hProcess, &result.exit_code);
+    drain(out_read, result.out);
+    drain(err_read, result.err);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  return result;
+}
+
+// Ctrl+C ends the run soon, with the lines already printed (each reached
+// the pipe as it came), the summary of those and status 1.
+TEST_F(CheckTest, CtrlCEndsTheRunWithWhatItFound) {
+  BatchFolder folder;
+  const std::string a = folder.Put("a.td.cfg", TaskBytes(Url("/file/10/c-a"), ""));
+  folder.Put("b.td.cfg", TaskBytes(Url("/hang/c-b"), ""));
+  folder.Put("c.td.cfg", TaskBytes(Url("/file/10/c-c"), ""));
+  const Interrupted run = RunAndPressCtrlC({"check", "--timeout", "60", folder.root()});
+  ASSERT_TRUE(run.first_line) << run.out << run.err;
+  EXPECT_TRUE(run.ended) << "still running " << run.took.count() << " ms after Ctrl+C";
+  std::printf("ended %lld ms after Ctrl+C\n", static_cast<long long>(run.took.count()));
+  EXPECT_EQ(run.exit_code, 1u);
+  EXPECT_EQ(run.out,
+            Line("有效", a, "原下载地址 " + Url("/file/10/c-a") + "  大小 10 字节") +
+                Text("共 1 个任务文件: 有效 1, 已迁移 0, 失效 0, 被禁止 0, 繁忙 0, "
+                     "出错 0, 未检查 0, 拒绝 0"));
+  EXPECT_EQ(run.err, Text("fenlodar-batch: 已中断"));
 }
 
 }  // namespace
