@@ -10,8 +10,11 @@ and to stdout:
   {"http": P, "https": P, "dead": P, "listeners": [P, ...], "pid": N}
 
 "listeners" holds every plain-HTTP port, "http" first. It stops by itself
-after --lifetime seconds, when its stdin reaches end of file (--watch-stdin),
-when its parent process goes away, or on GET /_stop.
+after --lifetime seconds, when the process --parent-pid goes away, when its
+stdin reaches end of file (--watch-stdin), or on GET /_stop. (Started from
+a Wine program, it gets /dev/null for stdin and stdout and is no child of
+that program's Unix process: the Windows side passes its own Unix process
+id as --parent-pid and reads the port file.)
 
 The request path chooses what happens, so one server serves many tests at
 once. Every response closes its connection. N, K, MS are decimal numbers;
@@ -536,6 +539,14 @@ def watch_stdin(server):
     server.stopping.set()
 
 
+def alive(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--port-file", help="where to write the ports' JSON line")
@@ -545,7 +556,12 @@ def main():
     parser.add_argument("--root", help="the folder of /files/")
     parser.add_argument("--watch-stdin", action="store_true",
                         help="stop when stdin reaches end of file")
+    parser.add_argument("--parent-pid", type=int, default=0,
+                        help="stop when this Unix process is gone")
     args = parser.parse_args()
+    # Whatever the starter left open (a lock held by the test run, say) is
+    # not kept alive by this server.
+    os.closerange(3, 1024)
     server = Server(args)
 
     folder = tempfile.mkdtemp(prefix="loopback-server-")
@@ -581,6 +597,8 @@ def main():
     parent = os.getppid()
     while not server.stopping.is_set():
         if server.time_left() <= 0 or os.getppid() != parent:
+            break
+        if args.parent_pid and not alive(args.parent_pid):
             break
         ready, _, _ = select.select(list(listeners), [], [], 0.5)
         for sock in ready:
