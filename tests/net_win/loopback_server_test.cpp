@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "temp_folder.h"
 
 namespace fenlodar::testing {
 namespace {
@@ -27,22 +27,13 @@ TEST(LoopbackServer, ServesByPathAndCountsWhatItSaw) {
 }
 
 TEST(LoopbackServer, ServesTheFilesOfAFolder) {
-  char temp[MAX_PATH];
-  ASSERT_NE(GetTempPathA(MAX_PATH, temp), 0u);
-  const std::string folder =
-      std::string(temp) + "fenlodar-files-" + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-  const std::string file = folder + "\\page.html";
-  std::ofstream(file, std::ios::binary) << "<a href=x>";
-
-  {
-    LoopbackServer server;
-    ASSERT_TRUE(server.Start(folder)) << server.Error();
-    const std::string answer = RawHttpGet(server.HttpPort(), "/files/page.html");
-    EXPECT_EQ(answer.substr(answer.size() - 10), "<a href=x>") << answer;
-  }
-  DeleteFileA(file.c_str());
-  RemoveDirectoryA(folder.c_str());
+  const TempFolder folder;
+  folder.Put("page.html", "<a href=x>");
+  LoopbackServer server;
+  ASSERT_TRUE(server.Start(folder.path())) << server.Error();
+  const std::string answer = RawHttpGet(server.HttpPort(), "/files/page.html");
+  ASSERT_GE(answer.size(), 10u);
+  EXPECT_EQ(answer.substr(answer.size() - 10), "<a href=x>") << answer;
 }
 
 TEST(LoopbackServer, StopsWhenAsked) {
