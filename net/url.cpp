@@ -431,16 +431,12 @@ bool ParseAuthority(std::string_view s, std::size_t& p, Url& url) {
   p = end;
   const std::size_t at = host_port.rfind('@');
   if (at != std::string_view::npos) {
-    // Every '@' but the last belongs to the userinfo.
-    std::string userinfo;
-    for (char c : host_port.substr(0, at))
-      userinfo += c == '@' ? "%40" : std::string(1, c);
+    // Every '@' but the last belongs to the userinfo, where it is encoded.
+    const std::string_view userinfo = host_port.substr(0, at);
     const std::size_t colon = userinfo.find(':');
-    PercentEncode(std::string_view(userinfo).substr(0, colon), kUserinfoSet,
-                  url.username);
-    if (colon != std::string::npos)
-      PercentEncode(std::string_view(userinfo).substr(colon + 1), kUserinfoSet,
-                    url.password);
+    PercentEncode(userinfo.substr(0, colon), kUserinfoSet, url.username);
+    if (colon != std::string_view::npos)
+      PercentEncode(userinfo.substr(colon + 1), kUserinfoSet, url.password);
     host_port.remove_prefix(at + 1);
   }
   // The port's colon is the first one outside brackets.
