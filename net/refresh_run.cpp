@@ -82,14 +82,17 @@ class Refresh {
 
   void ReadPage(std::size_t i, const std::string& dead) {
     const std::string& referer = entries_[i]->referer;
-    const std::optional<std::string> page =
+    const std::optional<std::string> resolved =
         IsHttp(referer) ? ResolveHttpUrl(referer, "", Charset::kUtf8) : std::nullopt;
-    if (!page) {
+    if (!resolved) {
       Finish(i, Line(RefreshKind::kNoPage, ""));
       return;
     }
-    fetcher_.Fetch(*page, "", FetchKind::kPage,
-                   [this, i, dead, page = *page](const FetchResult& result) {
+    // Serialized and without its fragment, one page is one fetch however
+    // the tasks write it; a Referer carries no fragment either.
+    std::string page(WithoutFragment(*resolved));
+    fetcher_.Fetch(page, "", FetchKind::kPage,
+                   [this, i, dead, page](const FetchResult& result) {
                      if (!Answered(result.verdict)) {
                        Finish(i, Line(RefreshKind::kNoPage, result.word));
                        return;

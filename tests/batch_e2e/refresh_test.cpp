@@ -344,7 +344,9 @@ TEST(BatchRefreshTest, AKilledApplyLeavesEachTaskAsItWasOrRefreshedWithItsBackup
       } else {
         EXPECT_EQ(now, old_bytes);
         // The backup is written first: it may be there already.
-        if (backup) EXPECT_EQ(*backup, old_bytes);
+        if (backup) {
+          EXPECT_EQ(*backup, old_bytes);
+        }
       }
     }
     EXPECT_GE(refreshed, lines);

@@ -335,6 +335,7 @@ TEST(RefreshRunTest, OnePageSharedByManyTasksIsReadOnceAndACandidateCheckedOnce)
   const std::pair<const char*, const char*> tasks[] = {
       {"http://dl.test/1/a.zip", kPage},
       {"http://dl.test/2/a.zip", "HTTP://WWW.test/show/./page.html"},
+      {"http://dl.test/3/a.zip", "http://www.test/show/page.html#files"},
       {"http://dl.test/1/b.zip", kPage},
       {"http://dl.test/1/c.zip", kPage},
   };
@@ -354,9 +355,12 @@ TEST(RefreshRunTest, OnePageSharedByManyTasksIsReadOnceAndACandidateCheckedOnce)
   ASSERT_TRUE(outcome.finished);
   std::vector<std::string> shown;
   for (const Emitted& emitted : outcome.lines) shown.push_back(Shown(*emitted.line));
-  const std::vector<std::string> expected = {
-      "found  http://www.test/new/a.zip", "found  http://www.test/new/a.zip",
-      "found  http://www.test/new/b.zip", "not-found 1 ", "left-alone  "};
+  const std::vector<std::string> expected = {"found  http://www.test/new/a.zip",
+                                             "found  http://www.test/new/a.zip",
+                                             "found  http://www.test/new/a.zip",
+                                             "found  http://www.test/new/b.zip",
+                                             "not-found 1 ",
+                                             "left-alone  "};
   EXPECT_EQ(shown, expected);
   // Asked once in all, whatever the kind.
   EXPECT_EQ(transport.StartsOf(kPage).size(), 1u);
