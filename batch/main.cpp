@@ -25,12 +25,15 @@ class HandleOutput : public fenlodar::batch::Output {
  public:
   explicit HandleOutput(DWORD which)
       : handle_(GetStdHandle(which)), console_(GetFileType(handle_) == FILE_TYPE_CHAR) {}
-  ~HandleOutput() override { Flush(); }
+  ~HandleOutput() override { Send(); }
   void Write(const std::string& bytes) override {
     pending_ += bytes;
-    if (console_ || pending_.size() >= 16384) Flush();
+    if (console_ || pending_.size() >= 16384) Send();
   }
-  void Flush() override {
+  void Flush() override { Send(); }
+
+ private:
+  void Send() {
     std::size_t done = 0;
     while (done < pending_.size() && handle_ != INVALID_HANDLE_VALUE &&
            handle_ != nullptr) {
@@ -44,7 +47,6 @@ class HandleOutput : public fenlodar::batch::Output {
     pending_.clear();
   }
 
- private:
   HANDLE handle_;
   bool console_;
   std::string pending_;
