@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace fenlodar::net {
 
@@ -104,18 +105,18 @@ bool IsGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
 // UCS-2 to the GBK pair (lead << 8 | trail), 0 for none; built once from
 // the decoding table so that only one table is kept in the source.
-const std::array<std::uint16_t, 0x10000>& UcsToGbk() {
-  static const auto* const map = [] {
-    auto* m = new std::array<std::uint16_t, 0x10000>{};
+const std::vector<std::uint16_t>& UcsToGbk() {
+  static const std::vector<std::uint16_t> map = [] {
+    std::vector<std::uint16_t> m(0x10000);
     for (int i = 0; i < static_cast<int>(std::size(kGbkToUcs)); ++i) {
       if (kGbkToUcs[i] == 0) continue;
       const int lead = 0x81 + i / kGbkTrailCount;
       const int trail = 0x40 + i % kGbkTrailCount;
-      (*m)[kGbkToUcs[i]] = static_cast<std::uint16_t>(lead << 8 | trail);
+      m[kGbkToUcs[i]] = static_cast<std::uint16_t>(lead << 8 | trail);
     }
     return m;
   }();
-  return *map;
+  return map;
 }
 
 void GbkToUtf8(std::string_view bytes, std::string& out) {

@@ -1,7 +1,9 @@
 #include "url.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace fenlodar::net {
@@ -321,19 +323,24 @@ char32_t MapForHost(char32_t c) {
   return c;
 }
 
-char PunycodeDigit(std::uint32_t d) {
+// Punycode's parameters, from its RFC.
+constexpr std::uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700;
+constexpr std::uint32_t kInitialBias = 72;
+constexpr char32_t kInitialN = 0x80;
+
+char PunycodeDigit(std::uint64_t d) {
   return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26));
 }
 
-std::uint32_t PunycodeAdapt(std::uint32_t delta, std::uint32_t points, bool first) {
-  delta = first ? delta / 700 : delta / 2;
+std::uint32_t PunycodeAdapt(std::uint64_t delta, std::uint32_t points, bool first) {
+  delta = first ? delta / kDamp : delta / 2;
   delta += delta / points;
   std::uint32_t k = 0;
-  while (delta > ((36 - 1) * 26) / 2) {
-    delta /= 36 - 1;
-    k += 36;
+  while (delta > ((kBase - kTMin) * kTMax) / 2) {
+    delta /= kBase - kTMin;
+    k += kBase;
   }
-  return k + (36 - 1 + 1) * delta / (delta + 38);
+  return static_cast<std::uint32_t>(k + (kBase - kTMin + 1) * delta / (delta + kSkew));
 }
 
 // The label's punycode form, without its "xn--".
@@ -341,10 +348,10 @@ std::string Punycode(const std::vector<char32_t>& label) {
   std::string out;
   for (char32_t c : label)
     if (c < 0x80) out += static_cast<char>(c);
-  const std::uint32_t basic = static_cast<std::uint32_t>(out.size());
+  const auto basic = static_cast<std::uint32_t>(out.size());
   if (basic) out += '-';
-  std::uint64_t n = 0x80, delta = 0;
-  std::uint32_t bias = 72;
+  std::uint64_t n = kInitialN, delta = 0;
+  std::uint32_t bias = kInitialBias;
   for (std::uint32_t handled = basic; handled < label.size();) {
     std::uint64_t next = UINT64_MAX;
     for (char32_t c : label)
@@ -355,15 +362,14 @@ std::string Punycode(const std::vector<char32_t>& label) {
       if (c < n) ++delta;
       if (c != n) continue;
       std::uint64_t q = delta;
-      for (std::uint32_t k = 36;; k += 36) {
-        const std::uint32_t t = k <= bias ? 1 : k >= bias + 26 ? 26 : k - bias;
+      for (std::uint32_t k = kBase;; k += kBase) {
+        const std::uint32_t t = k <= bias ? kTMin : k >= bias + kTMax ? kTMax : k - bias;
         if (q < t) break;
-        out += PunycodeDigit(static_cast<std::uint32_t>(t + (q - t) % (36 - t)));
-        q = (q - t) / (36 - t);
+        out += PunycodeDigit(t + (q - t) % (kBase - t));
+        q = (q - t) / (kBase - t);
       }
-      out += PunycodeDigit(static_cast<std::uint32_t>(q));
-      bias =
-          PunycodeAdapt(static_cast<std::uint32_t>(delta), handled + 1, handled == basic);
+      out += PunycodeDigit(q);
+      bias = PunycodeAdapt(delta, handled + 1, handled == basic);
       delta = 0;
       ++handled;
     }
@@ -413,7 +419,7 @@ std::optional<std::string> ParseHost(std::string_view input) {
     if (!pieces) return std::nullopt;
     return SerializeIpv6(*pieces);
   }
-  const auto ascii = DomainToAscii(PercentDecode(input));
+  auto ascii = DomainToAscii(PercentDecode(input));
   if (!ascii || ascii->empty()) return std::nullopt;
   for (char c : *ascii)
     if (kForbiddenDomain[static_cast<unsigned char>(c)]) return std::nullopt;
