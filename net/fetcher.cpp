@@ -1,5 +1,6 @@
 #include "fetcher.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -35,7 +36,8 @@ struct Host {
 // One distinct (address, kind): every hop and try of it, and whoever
 // waits for its result.
 struct Job {
-  std::uint64_t order = 0;  // when it was first asked
+  // When it was first asked: its retries and hops keep its place in line.
+  std::uint64_t order = 0;
   FetchKind kind = FetchKind::kProbe;
   std::string referer;
   std::string url;  // the address asked now
@@ -87,7 +89,11 @@ const char* FailureWord(Failure failure) {
 }  // namespace
 
 struct Fetcher::State {
-  State(Transport& t, Limits l) : transport(t), limits(l) {}
+  State(Transport& t, Limits l) : transport(t), limits(l) {
+    // With no room at all nothing would ever start and Run would wait forever.
+    limits.jobs = std::max(limits.jobs, 1);
+    limits.per_host = std::max(limits.per_host, 1);
+  }
 
   Transport& transport;
   Limits limits;
@@ -184,8 +190,9 @@ struct Fetcher::State {
     host.blocked_until = until;
     unblocking.emplace(until, &host);
     if (BlockedForLong(host, now)) {
-      for (auto& [order, job] : host.ready)
+      for (auto& [order, job] : host.ready) {
         Finish(*job, Verdict::kBusy, HttpWord(429), nullptr);
+      }
       host.ready.clear();
     }
     Relist(host, now);
@@ -260,8 +267,9 @@ struct Fetcher::State {
   void Settle(std::uint64_t id, const Answer& answer, TimePoint now) {
     const auto it = in_flight.find(id);
     if (it == in_flight.end()) return;  // timed out before: dropped
-    Job& job = *it->second.job;
-    deadlines.erase({it->second.deadline, id});
+    const InFlight request = it->second;
+    Job& job = *request.job;
+    deadlines.erase({request.deadline, id});
     in_flight.erase(it);
     --job.host->in_flight;
     Relist(*job.host, now);

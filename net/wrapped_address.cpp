@@ -17,8 +17,8 @@ int Base64Value(char c) {
 }
 
 // Strict base64, with or without its padding: the bits left over at the
-// end must be zero, which is what tells a trailing "/" that was appended
-// to the address from one that is part of the code.
+// end must be zero, which mostly tells a "/" added after the code from
+// one that is part of it.
 std::optional<std::string> Base64Decoded(std::string_view text) {
   std::size_t padding = 0;
   while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
@@ -101,10 +101,14 @@ AddressToAsk AddressToAskFor(std::string_view stored) {
   if (code.substr(0, 2) == "//") code.remove_prefix(2);
   // Some pages add their own parameters after the code.
   if (ask.scheme == "flashget") code = code.substr(0, code.find('&'));
-  std::optional<std::string> inner;
-  if (!code.empty() && code.back() == '/')
+  // Some pages add a "/" after the code. A code that decodes as it stands
+  // (strictly, markers and all) keeps its "/"; for qqdl, which has no
+  // markers, an unpadded code plus "/" can still decode with one byte
+  // too many, a limit of the wrapper itself.
+  std::optional<std::string> inner = Unwrapped(code, head, tail);
+  if (!inner && !code.empty() && code.back() == '/') {
     inner = Unwrapped(code.substr(0, code.size() - 1), head, tail);
-  if (!inner) inner = Unwrapped(code, head, tail);
+  }
   if (!inner) return ask;
   const std::string url = VisibleAscii(*inner);
   const std::string inner_scheme = SchemeOf(url);

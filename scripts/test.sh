@@ -50,15 +50,17 @@ if ! fenlodar_wine32_emulated; then
 else
   # Emulated, every 32-bit start costs about a minute, and ctest makes one
   # per test and one more per test program to list its tests: hours. So the
-  # x86 core tests run in one process. The x86 window tests, the same code
-  # as the x86-64 ones, are left out; so is, unless FENLODAR_X86_E2E=1 asks
-  # for it, the end-to-end suite against the x86 exe: it takes half an hour
-  # there, and the tool has been seen to die of a segmentation fault inside
-  # the emulator, which nothing here can yet tell from a fault of its own.
-  echo "32-bit programs run here only under emulation: the x86 core tests run in one" \
-    "process; FENLODAR_X86_E2E=1 adds the end-to-end suite against the x86 exe"
+  # x86 core and network tests each run in one process. The x86 window
+  # tests, the same code as the x86-64 ones, are left out; so is, unless
+  # FENLODAR_X86_E2E=1 asks for it, the end-to-end suite against the x86
+  # exe: it takes half an hour there, and the tool has been seen to die of a
+  # segmentation fault inside the emulator, which nothing here can yet tell
+  # from a fault of its own.
+  echo "32-bit programs run here only under emulation: the x86 core and network tests run" \
+    "each in one process; FENLODAR_X86_E2E=1 adds the end-to-end suite against the x86 exe"
   x86="$PWD/build/windows-x86"
   timeout 1800 "$FENLODAR_WINE32" "$x86/tests/core/fenlodar_core_tests.exe" </dev/null
+  timeout 1800 "$FENLODAR_WINE32" "$x86/tests/net/fenlodar_net_tests.exe" </dev/null
   if [ "${FENLODAR_X86_E2E:-0}" = 1 ]; then
     FENLODAR_E2E_TOOL="$x86/app/fenlodar.exe" FENLODAR_TEST_TIME_SCALE=5 \
       timeout 3600 "$FENLODAR_WINE" build/windows/tests/e2e/fenlodar_e2e_tests.exe </dev/null

@@ -60,6 +60,7 @@ TEST(RetryAfterOf, SecondsOrAnHttpDate) {
       {"Sat, 05 Nov 1994 08:49:37 GMT", 0},  // passed: no pause
       {"Mon, 07 Nov 1994 08:49:37 GMT", 24 * 3600},
       {"Sunday, 06-Nov-94 08:50:07 GMT", 30},
+      {"Thursday, 01-Jan-04 00:00:00 GMT", 288803423},  // two digits: 2004
       {"Sun Nov  6 08:50:07 1994", 30},
       {"Thu, 01 Jan 2004 00:00:00 GMT", 288803423},
       {"", std::nullopt},

@@ -67,15 +67,23 @@ void FakeTransport::Start(std::uint64_t id, const Request& request, TimePoint de
 
 void FakeTransport::Wait(TimePoint until,
                          std::vector<std::pair<std::uint64_t, Answer>>& answers) {
-  if (Interrupted()) return;
+  // A real transport returns at once once interrupted.
+  if (Interrupted()) {
+    if (++waits_after_interruption_ > kMostSpins) {
+      throw Hang("the fetcher waits on after the interruption");
+    }
+    return;
+  }
   TimePoint next = until;
   if (!coming_.empty()) next = std::min(next, coming_.begin()->first);
   if (interrupt_at_) next = std::min(next, *interrupt_at_);
-  if (next == TimePoint::max()) {
-    ADD_FAILURE() << "the fetcher waits for nothing: it would hang";
-    stuck_ = true;
-    return;
-  }
+  if (next == TimePoint::max()) throw Hang("the fetcher waits for nothing");
+  // Waiting again and again for a time already come, with nothing to
+  // hand back, is a busy loop.
+  const bool idle = next <= now_ && (coming_.empty() || coming_.begin()->first > now_);
+  spins_ = idle ? spins_ + 1 : 0;
+  if (spins_ > kMostSpins)
+    throw Hang("the fetcher waits for a time already come, on and on");
   now_ = std::max(now_, next);
   while (!coming_.empty() && coming_.begin()->first <= now_) {
     auto answer = coming_.begin()->second;
@@ -86,9 +94,7 @@ void FakeTransport::Wait(TimePoint until,
   RetirePastDeadlines();
 }
 
-bool FakeTransport::Interrupted() {
-  return stuck_ || (interrupt_at_ && now_ >= *interrupt_at_);
-}
+bool FakeTransport::Interrupted() { return interrupt_at_ && now_ >= *interrupt_at_; }
 
 void FakeTransport::Retire(std::uint64_t id) {
   const auto it = live_.find(id);

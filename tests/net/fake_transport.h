@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct Started {
   Duration at;  // since the test began
   Request request;
   Duration timeout;  // the deadline it was given, from its start
+};
+
+// Thrown out of Wait when the fetcher would hang on a real clock, so that
+// the test fails instead of hanging; the test reports it as an exception.
+struct Hang : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 class FakeTransport : public Transport {
@@ -69,7 +76,9 @@ class FakeTransport : public Transport {
 
   TimePoint now_ = kStart;
   std::optional<TimePoint> interrupt_at_;
-  bool stuck_ = false;  // asked to wait for nothing: a hang
+  static constexpr int kMostSpins = 1000;
+  int spins_ = 0;
+  int waits_after_interruption_ = 0;
   std::map<std::string, std::vector<Reply>> script_;
   std::map<std::string, std::size_t> attempts_;
   std::multimap<TimePoint, std::pair<std::uint64_t, Answer>> coming_;

@@ -23,7 +23,7 @@ struct RedirectCase {
 
 // A chain of `hops` redirects of `status`, from kStart to /hop1, /hop2 ...,
 // the last address answering `last`.
-std::map<std::string, std::vector<Reply>> Chain(int hops, int status, Reply last) {
+std::map<std::string, std::vector<Reply>> Chain(int hops, int status, const Reply& last) {
   std::map<std::string, std::vector<Reply>> script;
   std::string url = kStart;
   for (int i = 1; i <= hops; ++i) {

@@ -37,12 +37,16 @@ TEST(FetcherRetries, TransientFailuresTriedTwiceAfterOneThenTwoSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeTransport transport;
-    transport.Script(kUrl, {c.reply});
+    // Each answer takes half a second: the pauses count from the answer.
+    Reply reply = c.reply;
+    reply.delay = milliseconds(500);
+    transport.Script(kUrl, {reply});
     const auto outcome = FetchAll(transport, LimitsOf(16, 4), {kUrl})[0];
-    EXPECT_EQ(transport.StartsOf(kUrl), Seconds({0, 1, 3}));
+    EXPECT_EQ(transport.StartsOf(kUrl),
+              (std::vector<Duration>{seconds(0), milliseconds(1500), seconds(4)}));
     EXPECT_EQ(outcome.result.verdict, c.verdict);
     EXPECT_EQ(outcome.result.word, c.word);
-    EXPECT_EQ(outcome.at, seconds(3));
+    EXPECT_EQ(outcome.at, milliseconds(4500));
   }
 }
 
@@ -178,6 +182,21 @@ TEST(FetcherHostBlock, ALongRetryAfterMakesTheHostBusyForEveryFetch) {
   EXPECT_EQ(run.later_same_host.result.word, "http-429");
   EXPECT_EQ(run.later_same_host.at, seconds(2));
   EXPECT_EQ(run.later_other_host.result.verdict, Verdict::kAlive);
+}
+
+TEST(FetcherHostBlock, ALongRetryAfterAlsoEndsTheFetchesWaitingForTheHost) {
+  FakeTransport transport;
+  Reply too_many = RetryAfter(429, "3600");
+  too_many.delay = seconds(1);
+  transport.Script("http://a.test/1", {too_many});
+  transport.Script("http://a.test/2", {Status(200)});
+  // One at a time to a.test: the second waits in line when the 429 comes.
+  const auto outcomes =
+      FetchAll(transport, LimitsOf(16, 1), {"http://a.test/1", "http://a.test/2"});
+  EXPECT_EQ(transport.StartsOf("http://a.test/2"), Seconds({}));
+  EXPECT_EQ(outcomes[1].result.verdict, Verdict::kBusy);
+  EXPECT_EQ(outcomes[1].result.word, "http-429");
+  EXPECT_EQ(outcomes[1].at, seconds(1));
 }
 
 TEST(FetcherHostBlock, ABlockedHostDoesNotStallTheFetchesBehindIt) {

@@ -26,6 +26,7 @@ TEST(FetcherLimits, NeverExceededAndFullyUsed) {
       {3, 4, 2, 10, 3, 3},     // fewer jobs than one host may take
       {64, 16, 3, 40, 48, 16}, {1, 1, 3, 3, 1, 1},
       {5, 2, 2, 1, 2, 1},  // fewer fetches than either limit
+      {0, 0, 2, 2, 1, 1},  // no room at all is taken as room for one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message()

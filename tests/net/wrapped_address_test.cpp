@@ -61,6 +61,9 @@ TEST(AddressToAskFor, WrappersAtTheAddressTheyWrap) {
       {"qqdl://aHR0cDovL2gudGVzdC9mLnppcA==", true, "http://h.test/f.zip"},
       {"qqdl://aHR0cDovL2gudGVzdC9mLnppcD94PTE=", true, "http://h.test/f.zip?x=1"},
       {"qqdl://aHR0cDovL2gudGVzdC9mLnppcA", true, "http://h.test/f.zip"},
+      // A "/" that is the code's last character, and one added after it.
+      {"qqdl://aHR0cDovL2gudGVzdC9hYmM/", true, "http://h.test/abc?"},
+      {"qqdl://aHR0cDovL2gudGVzdC9mLnppcA/", true, "http://h.test/f.zip"},
       // GBK bytes and a space in the wrapped address, percent-encoded as they stand.
       {"thunder://QUFodHRwOi8vaC50ZXN0L87EvP4uemlwWlo=", true,
        "http://h.test/%CE%C4%BC%FE.zip"},
