@@ -1,7 +1,7 @@
 // Writes the seed corpora of the fuzz targets, built the way the tests
 // build task files: fuzz_seeds <folder> fills <folder>/reading,
-// <folder>/text_ops, <folder>/rewrite and <folder>/task_files (the folders
-// must exist).
+// <folder>/text_ops, <folder>/rewrite, <folder>/task_files and
+// <folder>/page_links (the folders must exist).
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -62,6 +62,34 @@ std::vector<TextSeed> TextSeeds() {
        "a//x\x81"},
       {".td.cfg", 0, "a.td.cfg.bak"},
       {"\xd4\xd8", 1, "\xcf\xc2\xd4\xd8\xb5\xc4\xd4"},
+  };
+}
+
+// Referring pages: a head byte (Content-Type and page address, see
+// fuzz_page_links.cpp), then the page.
+std::vector<std::string> PageSeeds() {
+  return {
+      std::string(1, '\0') +
+          "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>x</title>"
+          "<base href=\"/files/\"><script>var u = 'http://d.example/a.zip?x=1';</script>"
+          "<style>a{background:url(//s.example/b.png)}</style></head><body>"
+          "<!-- <a href=\"hidden.zip\"> --><a HREF='../a.zip?id=1&amp;f=2'>a</a>"
+          "<a href=b.zip title=\"t\">b</a><img src = \"c.png\"/>"
+          "\xe4\xb8\x8b\xe8\xbd\xbd\xef\xbc\x9ahttp://d.example/"
+          "\xe6\x96\x87\xe4\xbb\xb6.zip\xef\xbc\x8c</body></html>",
+      // A GBK page by its header, with a GBK name in a path and a query.
+      std::string("\x02") +
+          "<a href=\"\xcf\xc2\xd4\xd8.zip?\xc3\xfb=\xd6\xb5\">"
+          "\xcf\xc2\xd4\xd8\xa3\xbahttp://d.example/\xcf\xc2\xd4\xd8.zip",
+      // A page given as UTF-8, references of each kind, an address of its own.
+      std::string("\x11") + "\x1c" + "http://p.example/d/page.html" +
+          "<a href=\"&#x68;ttp://a.example/?a=1&#38;b=2&copy=3&#0;&#xD800;\">"
+          "<textarea>http://t.example/x&amp;y</textarea><a href=\"http:x\">"
+          "<plaintext>HTTPS://Q.example/(a)).",
+      // Markup cut short in each state.
+      std::string("\x0c") +
+          "<a href=\"x\" <!-- <a href='y' <script></scrip <!--->"
+          "<![CDATA[<a href=z>]]></ x><?a href=w?><a href",
   };
 }
 
@@ -132,6 +160,9 @@ int main(int argc, char** argv) {
     ok = ok && Put(root + "/text_ops", "seed-" + std::to_string(n++),
                    head + seed.needle + seed.text);
   }
+  n = 0;
+  for (const std::string& page : PageSeeds())
+    ok = ok && Put(root + "/page_links", "seed-" + std::to_string(n++), page);
   if (!ok) std::fprintf(stderr, "fuzz_seeds: cannot write under %s\n", root.c_str());
   return ok ? 0 : 1;
 }

@@ -1,16 +1,11 @@
-// FindLinks and AbsoluteLinksOf. The tokenizer follows the HTML
+// FindLinks: the tokenizer follows the HTML
 // standard's states for text, tags, attributes and comments, as far as
 // links need them: every state moves forward over the bytes, so a page of
 // any shape is read in one pass, and nothing nests.
 #include "page_links.h"
 
-#include <algorithm>
-#include <unordered_set>
-#include <utility>
-
 #include "bare_addresses.h"
 #include "html_char_refs.h"
-#include "url.h"
 
 namespace fenlodar::net {
 
@@ -276,31 +271,6 @@ std::vector<std::string> FindLinks(std::string_view page_utf8, std::string& base
   std::vector<std::string> links;
   base_href.clear();
   LinkFinder(page_utf8, links, base_href).Run();
-  return links;
-}
-
-std::vector<std::string> AbsoluteLinksOf(std::string_view page,
-                                         std::string_view content_type,
-                                         std::string_view page_url) {
-  const Charset charset = PageCharsetOf(content_type, page);
-  if (charset == Charset::kUtf8 && page.substr(0, 3) == "\xEF\xBB\xBF")
-    page.remove_prefix(3);
-  std::string base_href;
-  const std::vector<std::string> found = FindLinks(ToUtf8(page, charset), base_href);
-  std::string base(page_url);
-  if (!base_href.empty())
-    if (std::optional<std::string> resolved =
-            ResolveHttpUrl(base_href, page_url, charset))
-      base = std::move(*resolved);
-  std::vector<std::string> links;
-  std::unordered_set<std::string> seen;
-  for (const std::string& link : found) {
-    std::optional<std::string> url = ResolveHttpUrl(link, base, charset);
-    if (!url) continue;
-    // A browser does not send the fragment: "a.zip#top" is "a.zip".
-    url->erase(std::min(url->find('#'), url->size()));
-    if (seen.insert(*url).second) links.push_back(std::move(*url));
-  }
   return links;
 }
 

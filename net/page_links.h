@@ -20,10 +20,12 @@ namespace fenlodar::net {
 Charset PageCharsetOf(std::string_view content_type, std::string_view page);
 
 // The raw links of a page given as UTF-8, in page order, duplicates kept,
-// not yet resolved; `base_href` gets the first <base href>, if any.
+// not yet resolved; white space around a value is stripped, and a value
+// left empty is no link. `base_href` gets the first <base href>, if any.
 std::vector<std::string> FindLinks(std::string_view page_utf8, std::string& base_href);
 
-// Every distinct absolute http or https link of a page, in page order.
+// Every distinct absolute http or https link of a page, in page order, as
+// a browser sends it: without its fragment.
 std::vector<std::string> AbsoluteLinksOf(std::string_view page, std::string_view content_type,
                                          std::string_view page_url);
 

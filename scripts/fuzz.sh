@@ -25,16 +25,18 @@ cmake --build "$build" >/dev/null
 
 corpus="$build/corpus"
 artifacts="$build/artifacts"
-targets=(reading text_ops rewrite task_files)
-mkdir -p "$corpus"/{reading,text_ops,rewrite,task_files} "$artifacts"
+targets=(reading text_ops rewrite task_files page_links)
+mkdir -p "$corpus"/{reading,text_ops,rewrite,task_files,page_links} "$artifacts"
 "$build/fuzz/fuzz_seeds" "$corpus"
 
 # Task files go up to 100 KiB, but what the reading rules act on is local:
 # a field separator is three bytes, an address piece a few dozen, and a
 # typical file's header with both addresses fits in 300. Longer inputs only
 # slow each run down. Rewrite and restore inputs carry two addresses and a
-# backup besides the task file, so they get more.
-declare -A max_len=([reading]=512 [text_ops]=1024 [rewrite]=4096 [task_files]=4096)
+# backup besides the task file, so they get more. A page's tokenizer states
+# are a few bytes each; 4 KiB holds many of them in one input.
+declare -A max_len=([reading]=512 [text_ops]=1024 [rewrite]=4096 [task_files]=4096
+  [page_links]=4096)
 jobs="${FENLODAR_FUZZ_JOBS:-1}"
 # Throughput: no fill of fresh allocations, a smaller quarantine and no
 # allocation stacks (use-after-free is still caught within 16 MiB of later

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "page_links.h"
+#include "url.h"
 
 namespace fenlodar::net {
 namespace {
@@ -142,6 +145,75 @@ TEST(AbsoluteLinksOf, WritesNamesInUtf8AndQueriesInThePagesCharset) {
        {"http://h.example/dir/page.html?q=%CF%C2&r=1"}},
   };
   ExpectAbsoluteLinks(cases, kPageUrl);
+}
+
+// Each link is resolved against only the part of the base it can depend
+// on; the outcome must be the resolver's against the whole base.
+TEST(AbsoluteLinksOf, ResolvesEachKindOfLinkAsAgainstTheWholeBase) {
+  const std::string bases[] = {
+      "http://u:p@h.example:8080/d/p.html?q=1#f",
+      "https://h.example/d/",
+      "http://h.example/p?" + std::string(300, 'q'),
+  };
+  const std::string links[] = {
+      "a.zip",
+      "../a.zip",
+      "./",
+      "..",
+      "?x=1",
+      "?",
+      "#g",
+      "#",
+      "\x01",
+      "\x01#g",
+      "/r.zip",
+      "//o.example/x",
+      "\\\\o.example\\x",
+      "/\\o.example/x",
+      "\\r.zip",
+      // The base's own scheme without "//": a relative link.
+      "http:same.zip",
+      "http:/root.zip",
+      "http:?q=2",
+      "http:#g",
+      "http:",
+      "http:\x01",
+      "h\ttt\np:#g",
+      "HTTP://X.example/",
+      "https:other.zip",
+      "HTTPS:#g",
+      "https://s.example/",
+      "javascript:x",
+      "ftp://f.example/",
+      "a:b",
+      "1a:b",
+      "abcdefghijklmnopqrstuvwxyz:b",
+  };
+  for (const std::string& base : bases) {
+    for (const std::string& link : links) {
+      std::optional<std::string> expected = ResolveHttpUrl(link, base, Charset::kUtf8);
+      if (expected) expected->erase(std::min(expected->find('#'), expected->size()));
+      EXPECT_EQ(
+          AbsoluteLinksOf("<a href='" + link + "'>", "text/html; charset=utf-8", base),
+          expected ? Links{*expected} : Links{})
+          << "link \"" << link << "\" against " << base;
+    }
+  }
+}
+
+// A base made long on purpose and relative links by the dozen: the base
+// handed over for each adds up, and past a budget the links that need it
+// are left; a link that needs no base is still taken.
+TEST(AbsoluteLinksOf, StopsResolvingAgainstAHugeBaseAfterABudget) {
+  std::string page = "<base href='/" + std::string(1 << 20, 'p') + "/'>";
+  for (int n = 0; n < 40; ++n) page += "<a href=" + std::to_string(n) + ".zip>";
+  page += "<a href=http://a.example/last.zip>";
+  const Links links = AbsoluteLinksOf(page, "", kPageUrl);
+  ASSERT_FALSE(links.empty());
+  EXPECT_EQ(links.back(), "http://a.example/last.zip");
+  EXPECT_GT(links.size(), 10u);
+  EXPECT_LT(links.size(), 41u) << "every relative link was resolved";
+  EXPECT_EQ(links.front(), "http://h.example/" + std::string(1 << 20, 'p') + "/0.zip");
 }
 
 TEST(AbsoluteLinksOf, KeepsOnlyAbsoluteLinksWhenThePageAddressIsNone) {
