@@ -200,7 +200,12 @@ int MillisecondsLeft(TimePoint deadline) {
 bool SetTimeoutsLeft(HINTERNET request, TimePoint deadline) {
   const int left = MillisecondsLeft(deadline);
   if (left == 0) return false;
-  PlatformWinHttpCalls().WinHttpSetTimeouts(request, left, left, left, left);
+  const WinHttpCalls& calls = PlatformWinHttpCalls();
+  calls.WinHttpSetTimeouts(request, left, left, left, left);
+  // Waiting for the answer's headers has a timeout of its own.
+  DWORD response = static_cast<DWORD>(left);
+  calls.WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &response,
+                         sizeof(response));
   return true;
 }
 

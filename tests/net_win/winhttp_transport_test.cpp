@@ -244,6 +244,20 @@ TEST_F(WinHttpTransportTest, InterruptEndsAWaitAtOnce) {
   EXPECT_TRUE(answers.empty());
 }
 
+TEST_F(WinHttpTransportTest, AHungRequestsThreadEndsNearItsDeadline) {
+  // WinHTTP's own timeouts, set on the request from the time left, end the
+  // blocked call; the thread does not linger until the server goes.
+  const int before = RunningWinHttpRequests();
+  EXPECT_EQ(Ask(transport_, Probe(server_->HttpUrl("/hang/thread-ends.bin")),
+                milliseconds(2000))
+                .failure,
+            Failure::kTimeout);
+  const auto limit = std::chrono::steady_clock::now() + Scaled(milliseconds(30000));
+  while (RunningWinHttpRequests() > before && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(RunningWinHttpRequests(), before);
+}
+
 TEST(WinHttpTransportLifetime, ATransportGoneBeforeItsBlockedRequestIsHarmless) {
   LoopbackServer server;
   ASSERT_TRUE(server.Start()) << server.Error();
