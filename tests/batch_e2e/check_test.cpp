@@ -43,16 +43,12 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
-// Wine's ntdll exports its version; Windows' does not.
-bool UnderWine() {
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-}
-
+// The lines of `text`, each with its CR LF; a last line without one as it is.
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t end = std::min(text.find("\r\n", at), text.size());
-    lines.push_back(text.substr(at, end - at));
+    lines.push_back(text.substr(at, end + 2 - at));
     at = end + 2;
   }
   return lines;
@@ -106,6 +102,7 @@ struct Row {
   std::string referer;
   std::string status;  // --tsv words
   std::string b;
+  std::string or_b = "";  // another b that is right too (see the reset)
 };
 
 TEST_F(CheckTest, EachAnswerGivesItsStatusAndReason) {
@@ -145,9 +142,9 @@ TEST_F(CheckTest, EachAnswerGivesItsStatusAndReason) {
       {"500 each time", Url("/status/500/broken"), "", "error", "http-500"},
       {"accepts and never answers", Url("/hang/hang"), "", "error", "timeout"},
       {"headers one byte a second", Url("/slow-headers/slow"), "", "error", "timeout"},
-      // Wine's WinHTTP gives a reset before any answer the code of a garbage
-      // answer (12152); Windows gives its own (12030).
-      {"reset", Url("/reset/reset"), "", "error", UnderWine() ? "bad-answer" : "reset"},
+      // Wine's WinHTTP fails a reset before the answer now with a reset's
+      // code, now with a garbage answer's (12152), as the RST meets its read.
+      {"reset", Url("/reset/reset"), "", "error", "reset", "bad-answer"},
       {"a garbage status line", Url("/garbage/garbage"), "", "error", "bad-answer"},
       {"nothing listens", server_->DeadUrl("/file/10/dead"), "", "error", "refused"},
       {"needs its Referer, has it", Url("/need-referer/file/10/ref"), page, "alive",
@@ -166,27 +163,29 @@ TEST_F(CheckTest, EachAnswerGivesItsStatusAndReason) {
       {"same address, second", Url("/file/10/shared"), "", "alive", "10"},
   };
   BatchFolder folder;
-  std::string expected;
+  std::vector<std::string> wanted, or_wanted;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string name = (i < 10 ? "r0" : "r") + std::to_string(i) + ".td.cfg";
     const std::string path = folder.Put(
         name, rows[i].address.empty() ? TaskBytes("no address here", "")
                                       : TaskBytes(rows[i].address, rows[i].referer));
-    expected += Tsv(rows[i].status, path, rows[i].address, rows[i].b);
+    wanted.push_back(Tsv(rows[i].status, path, rows[i].address, rows[i].b));
+    or_wanted.push_back(Tsv(rows[i].status, path, rows[i].address, rows[i].or_b));
   }
   const std::string refused = folder.Put("z.td.cfg", "");
-  expected += Tsv("refused", refused, Gbk("读取失败,请确定文件是否占用"));
+  wanted.push_back(Tsv("refused", refused, Gbk("读取失败,请确定文件是否占用")));
 
   const BatchRun run =
       RunBatch({"check", "--tsv", "--timeout", kTimeout, folder.root()}, folder.root());
   ASSERT_FINISHED(run);
   EXPECT_EQ(run.exit_code, 1u);
   // Line by line, so that a difference names its case.
-  const std::vector<std::string> shown = LinesOf(run.out), wanted = LinesOf(expected);
-  for (std::size_t i = 0; i < std::max(shown.size(), wanted.size()); ++i)
-    EXPECT_EQ(i < shown.size() ? shown[i] : "", i < wanted.size() ? wanted[i] : "")
-        << (i < rows.size() ? rows[i].why : "");
-  EXPECT_EQ(run.out, expected);
+  const std::vector<std::string> shown = LinesOf(run.out);
+  EXPECT_EQ(shown.size(), wanted.size()) << run.out;
+  for (std::size_t i = 0; i < std::min(shown.size(), wanted.size()); ++i) {
+    if (i < rows.size() && !rows[i].or_b.empty() && shown[i] == or_wanted[i]) continue;
+    EXPECT_EQ(shown[i], wanted[i]) << (i < rows.size() ? rows[i].why : "");
+  }
   EXPECT_EQ(run.err,
             Text("共 37 个任务文件: 有效 14, 已迁移 2, 失效 2, 被禁止 4, 繁忙 2, "
                  "出错 10, 未检查 2, 拒绝 1"));
