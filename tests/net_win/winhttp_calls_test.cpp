@@ -142,6 +142,45 @@ TEST_F(WinHttpCallsTest, WindowsOwnCodesForTheAnswer) {
   }
 }
 
+HANDLE g_release = nullptr;  // set: the blocked call returns
+
+BOOL WINAPI BlockedReceive(HINTERNET, LPVOID) {
+  // Blocks as Wine's WinHTTP does on a server that never answers, whatever
+  // the timeouts say, until the test lets go.
+  WaitForSingleObject(g_release, 120000);
+  SetLastError(ERROR_WINHTTP_CONNECTION_ERROR);
+  return FALSE;
+}
+
+TEST_F(WinHttpCallsTest, TheDeadlineAnswersWhateverWinHttpDoes) {
+  g_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  PlatformWinHttpCalls().WinHttpReceiveResponse = BlockedReceive;
+  const int before = RunningWinHttpRequests();
+  {
+    WinHttpTransport transport("t/1");
+    Request request;
+    request.url = server_->HttpUrl("/file/10/blocked.bin");
+    transport.Start(7, request, transport.Now() + std::chrono::milliseconds(500));
+    std::vector<std::pair<std::uint64_t, Answer>> answers;
+    // Without the transport's own deadline this waits the whole minute.
+    transport.Wait(transport.Now() + seconds(60), answers);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 7u);
+    EXPECT_EQ(answers[0].second.failure, Failure::kTimeout);
+
+    // The call returns later: its answer is not given a second time.
+    SetEvent(g_release);
+    const auto limit = std::chrono::steady_clock::now() + seconds(30);
+    while (RunningWinHttpRequests() > before && std::chrono::steady_clock::now() < limit)
+      Sleep(20);
+    EXPECT_EQ(RunningWinHttpRequests(), before);
+    answers.clear();
+    transport.Wait(transport.Now() + std::chrono::milliseconds(200), answers);
+    EXPECT_TRUE(answers.empty());
+  }
+  CloseHandle(g_release);
+}
+
 TEST(WinHttpErrors, EachCodeReadsAsItsFailure) {
   struct Case {
     unsigned long error;
