@@ -12,6 +12,33 @@ std::string Shown(const std::string& value) {
   return value.empty() ? std::string(texts::kBatchEmptyValue) : value;
 }
 
+bool IsNumber(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "原下载地址 A  " before what the network found.
+std::string AddressThen(const std::string& a, const std::string& what) {
+  return std::string(texts::kCaptionOriginalAddress) + ' ' + Shown(a) + "  " + what;
+}
+
+// An alive task's b: its size, empty when unknown; or, where refresh
+// leaves a moved task alone, the address that answered.
+std::string AliveDetail(const std::string& b) {
+  if (b.empty()) return texts::kBatchSizeUnknown;
+  if (IsNumber(b)) return texts::kBatchSizeBefore + b + texts::kBatchSizeAfter;
+  return texts::kBatchMovedTo + b;
+}
+
+std::string UncheckedDetail(const std::string& a, const std::string& scheme) {
+  if (a.empty()) return std::string(texts::kCaptionOriginalAddress) + ' ' + Shown(a);
+  return AddressThen(a, texts::kBatchUncheckedScheme + Shown(scheme));
+}
+
+std::string NotFoundDetail(const std::string& count) {
+  if (count == "0") return texts::kBatchNoCandidate;
+  return texts::kBatchCandidatesBefore + count + texts::kBatchCandidatesDeadAfter;
+}
+
 }  // namespace
 
 // The two words of each status, in the order of the Status enumeration.
@@ -30,7 +57,44 @@ constexpr StatusWords kWords[kStatusCount] = {
     {"no-backup", texts::kBatchStatusNoBackup},
     {"refused", texts::kBatchStatusRefused},
     {"failed", texts::kBatchStatusFailed},
+    {"alive", texts::kBatchStatusAlive},
+    {"moved", texts::kBatchStatusMoved},
+    {"dead", texts::kBatchStatusDead},
+    {"forbidden", texts::kBatchStatusForbidden},
+    {"busy", texts::kBatchStatusBusy},
+    {"error", texts::kBatchStatusError},
+    {"unchecked", texts::kBatchStatusUnchecked},
+    {"no-page", texts::kBatchStatusNoPage},
+    {"would-refresh", texts::kBatchStatusWouldRefresh},
+    {"refreshed", texts::kBatchStatusRefreshed},
+    {"not-found", texts::kBatchStatusNotFound},
+    {"ambiguous", texts::kBatchStatusAmbiguous},
 };
+
+// The reason words of the network's statuses and what a human line says.
+struct ReasonWords {
+  const char* word;
+  const char* human;
+};
+constexpr ReasonWords kReasons[] = {
+    {"timeout", texts::kBatchReasonTimeout},
+    {"host-not-found", texts::kBatchReasonHostNotFound},
+    {"refused", texts::kBatchReasonRefused},
+    {"reset", texts::kBatchReasonReset},
+    {"tls", texts::kBatchReasonTls},
+    {"too-many-redirects", texts::kBatchReasonTooManyRedirects},
+    {"bad-redirect", texts::kBatchReasonBadRedirect},
+    {"bad-answer", texts::kBatchReasonBadAnswer},
+};
+
+std::string HumanReasonOf(const std::string& word) {
+  const std::string http = "http-";
+  if (word.compare(0, http.size(), http) == 0 && IsNumber(word.substr(http.size())))
+    return texts::kBatchReasonHttp + word.substr(http.size());
+  for (const ReasonWords& reason : kReasons)
+    if (word == reason.word) return reason.human;
+  return word;
+}
 
 const char* TsvWordOf(Status status) {
   return kWords[static_cast<std::size_t>(status)].tsv;
@@ -55,6 +119,8 @@ std::string HumanLine(Status status, const std::string& path, const std::string&
       break;
     case Status::kWouldChange:
     case Status::kChanged:
+    case Status::kWouldRefresh:
+    case Status::kRefreshed:
       detail = Shown(a) + " -> " + Shown(b);
       break;
     case Status::kNoMatch:
@@ -68,6 +134,32 @@ std::string HumanLine(Status status, const std::string& path, const std::string&
       detail = a;
       break;
     case Status::kNoBackup:
+      break;
+    case Status::kAlive:
+      detail = AddressThen(a, AliveDetail(b));
+      break;
+    case Status::kMoved:
+      detail = AddressThen(a, texts::kBatchMovedTo + Shown(b));
+      break;
+    case Status::kDead:
+    case Status::kForbidden:
+    case Status::kBusy:
+    case Status::kError:
+      detail = AddressThen(a, HumanReasonOf(b));
+      break;
+    case Status::kUnchecked:
+      detail = UncheckedDetail(a, b);
+      break;
+    case Status::kNoPage:
+      detail = AddressThen(a, b.empty() ? std::string(texts::kBatchNoPageNone)
+                                        : texts::kBatchNoPageBefore + HumanReasonOf(b));
+      break;
+    case Status::kNotFound:
+      detail = AddressThen(a, NotFoundDetail(b));
+      break;
+    case Status::kAmbiguous:
+      detail = AddressThen(
+          a, texts::kBatchCandidatesBefore + b + texts::kBatchCandidatesAmbiguousAfter);
       break;
   }
   std::string line = std::string(HumanWordOf(status)) + "  " + path;

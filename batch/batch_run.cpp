@@ -7,6 +7,7 @@
 #include "batch_report.h"
 #include "file_io.h"
 #include "invocation.h"
+#include "network_commands.h"
 #include "outcome_notices.h"
 #include "prefix_swap.h"
 #include "task_operations.h"
@@ -127,7 +128,7 @@ int UsageError(const std::string& what, Output& err) {
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, const std::string& version,
-             Output& out, Output& err) {
+             Output& out, Output& err, const Network& network) {
   const Invocation invocation = ParseInvocation(args);
   if (!invocation.usage_error.empty()) return UsageError(invocation.usage_error, err);
   if (invocation.command == Command::kHelp) {
@@ -151,6 +152,8 @@ int RunBatch(const std::vector<std::string>& args, const std::string& version,
   for (const std::string& folder : unlisted)
     err.Write(std::string(texts::kBatchProgramName) + ": " +
               texts::kBatchErrorFolderUnread + folder + "\r\n");
+  if (invocation.command == Command::kCheck || invocation.command == Command::kRefresh)
+    return RunNetworkCommand(invocation, files, !unlisted.empty(), out, err, network);
 
   StatusCounts counts{};
   for (const FoundFile& file : files) {

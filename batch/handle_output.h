@@ -11,7 +11,7 @@
 
 namespace fenlodar::batch {
 
-class HandleOutput : public Output {
+class HandleOutput final : public Output {
  public:
   // The write call is the platform's; tests give one of their own.
   using WriteCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
@@ -22,7 +22,7 @@ class HandleOutput : public Output {
   void Write(const std::string& bytes) override;
   // Writes what is gathered. A failed write, or one that writes nothing,
   // drops the rest: there is nowhere else to say it.
-  void Flush();
+  void Flush() override;
 
  private:
   HANDLE handle_;

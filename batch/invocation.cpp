@@ -16,6 +16,45 @@ Invocation Refused(std::string what) {
   return invocation;
 }
 
+bool IsNetworkCommand(Command command) {
+  return command == Command::kCheck || command == Command::kRefresh;
+}
+
+// An option that takes a number, and where that number goes.
+struct NumberOption {
+  const char* name;
+  int Invocation::*field;
+  int max;
+};
+constexpr NumberOption kNumberOptions[] = {
+    {"--jobs", &Invocation::jobs, kMaxJobs},
+    {"--per-host", &Invocation::per_host, kMaxPerHost},
+    {"--timeout", &Invocation::timeout_seconds, kMaxTimeoutSeconds},
+};
+
+// A whole number from 1 to `max` written in decimal digits only: no sign,
+// no blanks, nothing after it.
+bool ReadNumber(const std::string& text, int max, int& value) {
+  if (text.empty() || text.size() > 9) return false;
+  int number = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number < 1 || number > max) return false;
+  value = number;
+  return true;
+}
+
+// The number option `arg` names ("--jobs" or "--jobs=8"), or nullptr.
+const NumberOption* NumberOptionOf(const std::string& arg) {
+  for (const NumberOption& option : kNumberOptions) {
+    const std::string name = option.name;
+    if (arg == name || arg.compare(0, name.size() + 1, name + "=") == 0) return &option;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 Invocation ParseInvocation(const std::vector<std::string>& args) {
@@ -36,6 +75,10 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
     invocation.command = Command::kReplace;
   } else if (word == "restore") {
     invocation.command = Command::kRestore;
+  } else if (word == "check") {
+    invocation.command = Command::kCheck;
+  } else if (word == "refresh") {
+    invocation.command = Command::kRefresh;
   } else if (!word.empty() && word[0] == '-') {
     return Refused(texts::kBatchErrorUnknownOption + word);
   } else {
@@ -58,9 +101,24 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
     } else if (arg == "--tsv") {
       invocation.tsv = true;
     } else if (arg == "--apply") {
-      if (invocation.command == Command::kList)
+      if (invocation.command == Command::kList || invocation.command == Command::kCheck)
         return Refused(texts::kBatchErrorOptionNotTaken + arg);
       invocation.apply = true;
+    } else if (const NumberOption* option = NumberOptionOf(arg)) {
+      if (!IsNetworkCommand(invocation.command))
+        return Refused(texts::kBatchErrorOptionNotTaken + std::string(option->name));
+      const std::size_t name_size = std::char_traits<char>::length(option->name);
+      std::string value;
+      if (arg.size() > name_size) {
+        value = arg.substr(name_size + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Refused(texts::kBatchErrorMissingValue + arg);
+      }
+      if (!ReadNumber(value, option->max, invocation.*option->field))
+        return Refused(texts::kBatchErrorBadValue + std::string(option->name) + ' ' +
+                       value);
     } else if (IsHelp(arg)) {
       invocation.command = Command::kHelp;
       return invocation;

@@ -24,7 +24,8 @@ if(NOT format STREQUAL FORMAT)
 endif()
 
 set(windows_dlls kernel32.dll user32.dll gdi32.dll comdlg32.dll shell32.dll ole32.dll
-    oleaut32.dll advapi32.dll comctl32.dll shlwapi.dll version.dll msvcrt.dll)
+    oleaut32.dll advapi32.dll comctl32.dll shlwapi.dll version.dll msvcrt.dll
+    winhttp.dll)
 string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
 if(NOT lines)
   message(FATAL_ERROR "imports_check: ${EXE} shows no imports at all")

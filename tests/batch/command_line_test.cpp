@@ -52,6 +52,73 @@ TEST(ParseInvocation, ReadsCommandOptionsAndOperands) {
   EXPECT_EQ(ParseInvocation({"--version"}).command, Command::kVersion);
 }
 
+TEST(ParseInvocation, ReadsTheNetworkCommandsAndTheirLimits) {
+  const Invocation defaults = ParseInvocation({"check", "x"});
+  EXPECT_EQ(defaults.usage_error, "");
+  EXPECT_EQ(defaults.command, Command::kCheck);
+  EXPECT_EQ(defaults.jobs, 16);
+  EXPECT_EQ(defaults.per_host, 4);
+  EXPECT_EQ(defaults.timeout_seconds, 20);
+
+  struct Case {
+    Args args;
+    Command command;
+    int jobs, per_host, timeout;
+    bool apply;
+    Args paths;
+  } cases[] = {
+      {{"check", "--jobs", "1", "--per-host", "16", "--timeout", "600", "a"},
+       Command::kCheck,
+       1,
+       16,
+       600,
+       false,
+       {"a"}},
+      {{"check", "--jobs=64", "--per-host=1", "--timeout=1", "a", "b"},
+       Command::kCheck,
+       64,
+       1,
+       1,
+       false,
+       {"a", "b"}},
+      // Options and paths mixed; a leading zero is still decimal.
+      {{"refresh", "a", "--apply", "--jobs", "016", "-r", "--tsv", "b"},
+       Command::kRefresh,
+       16,
+       4,
+       20,
+       true,
+       {"a", "b"}},
+      // The last of a repeated option counts.
+      {{"check", "--jobs", "3", "--jobs", "5", "a"},
+       Command::kCheck,
+       5,
+       4,
+       20,
+       false,
+       {"a"}},
+      // After "--", options are paths.
+      {{"check", "--", "--jobs", "3"},
+       Command::kCheck,
+       16,
+       4,
+       20,
+       false,
+       {"--jobs", "3"}},
+  };
+  for (const Case& c : cases) {
+    const Invocation invocation = ParseInvocation(c.args);
+    SCOPED_TRACE(c.args[1]);
+    EXPECT_EQ(invocation.usage_error, "");
+    EXPECT_EQ(invocation.command, c.command);
+    EXPECT_EQ(invocation.jobs, c.jobs);
+    EXPECT_EQ(invocation.per_host, c.per_host);
+    EXPECT_EQ(invocation.timeout_seconds, c.timeout);
+    EXPECT_EQ(invocation.apply, c.apply);
+    EXPECT_EQ(invocation.paths, c.paths);
+  }
+}
+
 TEST(ParseInvocation, RefusesWhatCannotBeDone) {
   const Args refused[] = {
       {},
@@ -68,6 +135,34 @@ TEST(ParseInvocation, RefusesWhatCannotBeDone) {
       {"replace", "a"},
       {"replace", "", "http://b/", "x"},
       {"replace", "http://a/", "http://a/", "x"},
+      // The network commands: each limit's range and its value's form.
+      {"check"},
+      {"check", "--apply", "x"},
+      {"check", "--jobs", "0", "x"},
+      {"check", "--jobs", "65", "x"},
+      {"check", "--jobs=65", "x"},
+      {"check", "--jobs", "-1", "x"},
+      {"check", "--jobs", "+4", "x"},
+      {"check", "--jobs", " 4", "x"},
+      {"check", "--jobs", "4x", "x"},
+      {"check", "--jobs", "", "x"},
+      {"check", "--jobs=", "x"},
+      {"check", "--jobs", "99999999999999999999", "x"},
+      {"check", "x", "--jobs"},
+      {"check", "--per-host", "0", "x"},
+      {"check", "--per-host", "17", "x"},
+      {"check", "--timeout", "0", "x"},
+      {"check", "--timeout", "601", "x"},
+      {"check", "--timeout", "1.5", "x"},
+      {"check", "--jobs4", "x"},
+      {"check", "--JOBS", "4", "x"},
+      {"refresh", "--timeout", "x"},
+      {"refresh", "--apply"},
+      // The limits belong to the network commands only.
+      {"list", "--jobs", "4", "x"},
+      {"list", "--timeout=5", "x"},
+      {"replace", "--per-host", "2", "a", "b", "x"},
+      {"restore", "--jobs", "4", "x"},
   };
   for (const Args& args : refused) {
     std::string shown;

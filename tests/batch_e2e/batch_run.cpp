@@ -75,7 +75,12 @@ std::string QuotedArgument(const std::string& arg) {
   return quoted + "\"";
 }
 
-BatchRun RunBatch(const std::vector<std::string>& args, const std::string& folder) {
+namespace {
+
+// Runs the exe; kills it when its output holds `kill_after_lines` lines
+// (never when 0) or at the deadline.
+BatchRun Run(const std::vector<std::string>& args, const std::string& folder,
+             std::size_t kill_after_lines) {
   BatchRun run;
   std::string command_line = QuotedArgument(BatchExePath());
   for (const std::string& arg : args) command_line += " " + QuotedArgument(arg);
@@ -108,6 +113,13 @@ BatchRun RunBatch(const std::vector<std::string>& args, const std::string& folde
         run.finished = true;
         break;
       }
+      if (kill_after_lines > 0 &&
+          static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')) >=
+              kill_after_lines) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+        break;
+      }
       if (steady_clock::now() > deadline) {
         TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, 5000);
@@ -127,6 +139,17 @@ BatchRun RunBatch(const std::vector<std::string>& args, const std::string& folde
   for (HANDLE handle : {out.read, err.read})
     if (handle != nullptr) CloseHandle(handle);
   return run;
+}
+
+}  // namespace
+
+BatchRun RunBatch(const std::vector<std::string>& args, const std::string& folder) {
+  return Run(args, folder, 0);
+}
+
+BatchRun RunBatchKilledAfterLines(const std::vector<std::string>& args,
+                                  const std::string& folder, std::size_t lines) {
+  return Run(args, folder, lines);
 }
 
 }  // namespace fenlodar::batch_e2e

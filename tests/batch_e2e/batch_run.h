@@ -29,6 +29,12 @@ std::string QuotedArgument(const std::string& arg);
 // Runs the exe with `args` (without the program name) in `folder`.
 BatchRun RunBatch(const std::vector<std::string>& args, const std::string& folder);
 
+// The same, killed as soon as its standard output holds `lines` whole
+// lines (as a user's Ctrl+Break or a power cut would end it); `finished`
+// tells whether it ended by itself first.
+BatchRun RunBatchKilledAfterLines(const std::vector<std::string>& args,
+                                  const std::string& folder, std::size_t lines);
+
 }  // namespace fenlodar::batch_e2e
 
 // A run killed at its deadline fails the test: a hang is a fault.

@@ -25,8 +25,10 @@ std::string HelpText(const std::string& folder) {
 TEST(BatchUsageTest, HelpAndVersionGoToStandardOutput) {
   BatchFolder folder;
   const std::string help = HelpText(folder.root());
-  for (const char* command : {"fenlodar-batch list", "fenlodar-batch replace",
-                              "fenlodar-batch restore", "--apply", "--tsv"})
+  for (const char* command :
+       {"fenlodar-batch list", "fenlodar-batch replace", "fenlodar-batch restore",
+        "fenlodar-batch check", "fenlodar-batch refresh", "--apply", "--tsv", "--jobs N",
+        "--per-host N", "--timeout"})
     EXPECT_NE(help.find(command), std::string::npos) << command;
   for (const char* ask : {"--help", "-h", "/?"}) {
     SCOPED_TRACE(ask);
@@ -77,6 +79,17 @@ TEST(BatchUsageTest, EveryUsageErrorTouchesNothingAndEndsWithStatus2) {
       {"a wildcard matching only backups", {"restore", "--apply", folder.Path("*.bak")}},
       {"a wildcard in a folder that is not there",
        {"replace", "--apply", kOld, kNew, root, folder.Path("missing\\*")}},
+      {"check takes no --apply", {"check", "--apply", root}},
+      {"list takes no --jobs", {"list", "--jobs", "4", root}},
+      {"replace takes no --timeout",
+       {"replace", "--apply", "--timeout=5", kOld, kNew, root}},
+      {"--jobs out of range", {"check", "--jobs", "65", root}},
+      {"--per-host out of range", {"refresh", "--apply", "--per-host=0", root}},
+      {"--timeout not a whole number", {"refresh", "--apply", "--timeout", "2.5", root}},
+      {"--timeout without its value", {"refresh", "--apply", root, "--timeout"}},
+      {"refresh without a path", {"refresh", "--apply"}},
+      {"refresh, a path naming nothing",
+       {"refresh", "--apply", root, folder.Path("z.td.cfg")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
