@@ -7,6 +7,15 @@
 
 namespace fenlodar::net {
 
+// Many download hosts refuse a request without the page that offered the
+// file; anything but a web page is no referer. A browser sends the page
+// without its fragment, and so does the check.
+std::string RefererOfPage(const std::string& page) {
+  const std::string scheme = SchemeOf(page);
+  if (scheme != "http" && scheme != "https") return std::string();
+  return page.substr(0, page.find('#'));
+}
+
 CheckLine CheckLineOf(const FetchResult& result) {
   switch (result.verdict) {
     case Verdict::kAlive:
@@ -51,14 +60,6 @@ class InOrder {
   const std::function<void(std::size_t, const std::optional<CheckLine>&)>& emit_;
 };
 
-// Many download hosts refuse a request without the page that offered the
-// file; anything but a web page is no referer. A browser sends the page
-// without its fragment, and so does the check.
-std::string RefererOf(const std::string& page) {
-  const std::string scheme = SchemeOf(page);
-  if (scheme != "http" && scheme != "https") return std::string();
-  return page.substr(0, page.find('#'));
-}
 
 }  // namespace
 
@@ -79,7 +80,7 @@ bool CheckAll(
       continue;
     }
     fetcher.Fetch(
-        ask.url, RefererOf(entries[i]->referer), FetchKind::kProbe,
+        ask.url, RefererOfPage(entries[i]->referer), FetchKind::kProbe,
         [&lines, i](const FetchResult& result) { lines.Known(i, CheckLineOf(result)); });
   }
   return fetcher.Run();

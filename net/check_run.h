@@ -47,4 +47,8 @@ bool CheckAll(const std::vector<std::optional<CheckEntry>>& entries, Transport& 
 // The line a finished fetch gives (the mapping is shared with refresh).
 CheckLine CheckLineOf(const FetchResult& result);
 
+// What a download's request carries as its Referer: the task's referring
+// page when it is a web page, else nothing (shared with refresh).
+std::string RefererOfPage(const std::string& page);
+
 }  // namespace fenlodar::net

@@ -64,7 +64,7 @@ class Refresh {
       Finish(i, LeftAlone({CheckStatus::kUnchecked, ask.scheme}));
       return;
     }
-    const std::string referer = IsHttp(entry.referer) ? entry.referer : "";
+    const std::string referer = RefererOfPage(entry.referer);
     fetcher_.Fetch(ask.url, referer, FetchKind::kProbe,
                    [this, i, dead = ask.url](const FetchResult& result) {
                      const CheckLine check = CheckLineOf(result);
