@@ -208,13 +208,10 @@ TEST_F(WinHttpTransportTest, FailuresOfTheConnectionAreNamed) {
        Failure::kTls, milliseconds(20000)},
       {"no HTTP status line", server_->HttpUrl("/garbage/garbage.bin"),
        Failure::kBadAnswer, milliseconds(20000)},
-      // Wine gives the same code for a reset as for garbage (see the
-      // injected 12030 below for Windows' own code).
-      {"reset after the request", server_->HttpUrl("/reset/reset.bin"),
-       Failure::kBadAnswer, milliseconds(20000)},
       {"never answers", server_->HttpUrl("/hang/hang.bin"), Failure::kTimeout,
        milliseconds(2000)},
-      // Each byte resets WinHTTP's own receive timeout: only the deadline ends it.
+      // Each byte restarts WinHTTP's per-read timeout: only the time left
+      // for the whole answer ends it.
       {"headers a byte a second", server_->HttpUrl("/slow-headers/slow.bin"),
        Failure::kTimeout, milliseconds(3000)},
   };
@@ -224,6 +221,15 @@ TEST_F(WinHttpTransportTest, FailuresOfTheConnectionAreNamed) {
   }
   EXPECT_EQ(server_->StatsOf("/file/10/tls.bin").count, 0)
       << "no request over an untrusted channel";
+}
+
+TEST_F(WinHttpTransportTest, AResetIsAFailureOfItsOwnOrABadAnswer) {
+  // Wine mostly gives a reset the code of a garbage answer (12152), now and
+  // then WSAECONNRESET; Windows gives 12030 (see the injected codes).
+  const Answer answer = Ask(transport_, Probe(server_->HttpUrl("/reset/reset.bin")));
+  EXPECT_TRUE(answer.failure == Failure::kReset || answer.failure == Failure::kBadAnswer)
+      << static_cast<int>(answer.failure);
+  EXPECT_EQ(server_->StatsOf("/reset/reset.bin").count, 1);
 }
 
 TEST_F(WinHttpTransportTest, InterruptEndsAWaitAtOnce) {
