@@ -20,7 +20,7 @@ dist=build/dist
 # DLLs that come with every Windows from 7 on; anything else (a compiler
 # runtime, the universal C runtime of later systems) would be missing on
 # some user's machine.
-own_dlls=" advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version "
+own_dlls=" advapi32 comctl32 comdlg32 gdi32 kernel32 msvcrt ole32 oleaut32 shell32 shlwapi user32 version winhttp "
 
 fail() {
   echo "package: $*" >&2
