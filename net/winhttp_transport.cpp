@@ -405,7 +405,9 @@ void WinHttpTransport::Start(std::uint64_t id, const Request& request,
   }
   Job* job = new Job{shared_, id, request, deadline};
   ++g_running;
-  HANDLE thread = CreateThread(nullptr, 256 * 1024, RunJob, job,
+  // A small stack each: up to 64 requests, and more left hanging, at once.
+  constexpr SIZE_T kStackBytes = SIZE_T{256} << 10;
+  HANDLE thread = CreateThread(nullptr, kStackBytes, RunJob, job,
                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   if (thread == nullptr) {
     delete job;
