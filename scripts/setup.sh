@@ -39,6 +39,8 @@ packages=(
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick fonts-wqy-microhei
   locales python3
+  # The tests' loopback web server makes its HTTPS certificate with it.
+  openssl
   # The x86 exe runs under Wine's 32-bit half, which only the i386
   # architecture has.
   wine32:i386
