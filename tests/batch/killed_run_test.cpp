@@ -91,8 +91,12 @@ struct BatchRun {
 BatchRun RunKilled(const std::string& arguments, long end_at, const std::string& log) {
   SetEnvironmentVariableA("FENLODAR_END_AT_CALL", std::to_string(end_at).c_str());
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE err = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared every way: under Wine the handle that the previous run
+  // inherited can outlive that run's end for a moment.
+  HANDLE err = CreateFileA(log.c_str(), GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD log_error = err == INVALID_HANDLE_VALUE ? GetLastError() : 0;
   HANDLE out = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   STARTUPINFOA startup{};
@@ -105,13 +109,22 @@ BatchRun RunKilled(const std::string& arguments, long end_at, const std::string&
     if (c == '/') c = '\\';
   std::string line = "\"" + program + "\" " + arguments;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  CloseHandle(err);
-  CloseHandle(out);
+  // A start that the system refuses says nothing of the product: it is
+  // tried again a few times, and each refusal is told if none succeeds.
+  std::string refusals;
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &startup, &process);
+    if (!started) refusals += " " + std::to_string(GetLastError());
+  }
+  if (err != INVALID_HANDLE_VALUE) CloseHandle(err);
+  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
   BatchRun run;
   if (!started) {
-    ADD_FAILURE() << "the test program did not start";
+    ADD_FAILURE() << "the test program did not start (errors" << refusals
+                  << "; the log's open: " << log_error << ")";
     return run;
   }
   const DWORD deadline =
