@@ -78,20 +78,6 @@ void PercentEncode(std::string_view bytes, const EncodeSet& set, std::string& ou
   }
 }
 
-std::string PercentDecode(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
-        HexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 // Leading and trailing C0 controls and spaces go, and so do tabs and
 // newlines anywhere, as a browser strips them from an href.
 std::string Clean(std::string_view input) {
@@ -637,6 +623,20 @@ std::string HostKeyOf(std::string_view url) {
   const auto parts = SplitHttpUrl(url);
   if (!parts) return "";
   return parts->host + ':' + std::to_string(parts->port);
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 &&
+        HexValue(s[i + 2]) >= 0) {
+      out += static_cast<char>(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
 }
 
 }  // namespace fenlodar::net

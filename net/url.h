@@ -35,6 +35,9 @@ struct HttpUrlParts {
 };
 std::optional<HttpUrlParts> SplitHttpUrl(std::string_view url);
 
+// "%XX" becomes its byte; a '%' without two hex digits stays as it is.
+std::string PercentDecode(std::string_view s);
+
 // "host:port": the key of the per-host limit.
 std::string HostKeyOf(std::string_view url);
 
