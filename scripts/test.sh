@@ -58,12 +58,13 @@ else
   # from a fault of its own.
   echo "32-bit programs run here only under emulation: the x86 core and network tests run" \
     "each in one process; FENLODAR_X86_E2E=1 adds the end-to-end suite against the x86 exe"
+  # Through ctest's own launcher, which picks the loader of each kind.
   x86="$PWD/build/windows-x86"
-  timeout 1800 "$FENLODAR_WINE32" "$x86/tests/core/fenlodar_core_tests.exe" </dev/null
-  timeout 1800 "$FENLODAR_WINE32" "$x86/tests/net/fenlodar_net_tests.exe" </dev/null
+  timeout 1800 cmake/wine-exec.sh "$x86/tests/core/fenlodar_core_tests.exe" </dev/null
+  timeout 1800 cmake/wine-exec.sh "$x86/tests/net/fenlodar_net_tests.exe" </dev/null
   if [ "${FENLODAR_X86_E2E:-0}" = 1 ]; then
     FENLODAR_E2E_TOOL="$x86/app/fenlodar.exe" FENLODAR_TEST_TIME_SCALE=5 \
-      timeout 3600 "$FENLODAR_WINE" build/windows/tests/e2e/fenlodar_e2e_tests.exe </dev/null
+      timeout 3600 cmake/wine-exec.sh build/windows/tests/e2e/fenlodar_e2e_tests.exe </dev/null
   fi
 fi
 
