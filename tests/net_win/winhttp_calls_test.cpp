@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "loopback_server.h"
+#include "suite_server.h"
 #include "winhttp_transport.h"
 
 namespace fenlodar::net {
 namespace {
 
-using fenlodar::testing::LoopbackServer;
+using fenlodar::testing::SuiteServerTest;
 using std::chrono::seconds;
 
 // What the fakes below give; set by each test before it asks.
@@ -79,18 +80,11 @@ std::string ProxiedUrl(int port, const std::string& path) {
   return "http://127.0.0.2:" + std::to_string(port) + path;
 }
 
-class WinHttpCallsTest : public ::testing::Test {
+class WinHttpCallsTest : public SuiteServerTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new LoopbackServer();
-    ASSERT_TRUE(server_->Start()) << server_->Error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(server_->HttpPort(), 0);
+    SuiteServerTest::SetUp();
+    if (HasFatalFailure()) return;
     g_error = 0;
     g_proxy.clear();
     g_bypass.clear();
@@ -103,11 +97,7 @@ class WinHttpCallsTest : public ::testing::Test {
     PlatformWinHttpCalls().WinHttpGetProxyForUrl = FakeDiscovery;
   }
   void TearDown() override { PlatformWinHttpCalls() = RealWinHttpCalls(); }
-
-  static LoopbackServer* server_;
 };
-
-LoopbackServer* WinHttpCallsTest::server_ = nullptr;
 
 TEST_F(WinHttpCallsTest, AHostThatDoesNotResolve) {
   PlatformWinHttpCalls().WinHttpSendRequest = FailingSend;

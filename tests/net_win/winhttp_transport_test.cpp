@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "loopback_server.h"
+#include "suite_server.h"
 #include "test_time.h"
 
 namespace fenlodar::net {
@@ -17,6 +18,7 @@ namespace {
 using fenlodar::testing::LoopbackServer;
 using fenlodar::testing::Scaled;
 using fenlodar::testing::ServerStats;
+using fenlodar::testing::SuiteServerTest;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -62,26 +64,10 @@ Answer Ask(WinHttpTransport& transport, const Request& request,
   }
 }
 
-class WinHttpTransportTest : public ::testing::Test {
+class WinHttpTransportTest : public SuiteServerTest {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new LoopbackServer();
-    ASSERT_TRUE(server_->Start()) << server_->Error();
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(server_, nullptr);
-    ASSERT_NE(server_->HttpPort(), 0) << "the server did not start";
-  }
-
-  static LoopbackServer* server_;
   WinHttpTransport transport_{kAgent};
 };
-
-LoopbackServer* WinHttpTransportTest::server_ = nullptr;
 
 TEST_F(WinHttpTransportTest, ProbeAsksTheFirstByteWithReferrerAndAgent) {
   const std::string path = "/file/1000/probe.bin";
